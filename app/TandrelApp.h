@@ -1,0 +1,43 @@
+// Tandrel's application object: start-up, single instance, command line and skin pictures.
+#pragma once
+
+#include "framework/Afx.h"
+
+// One picture of the program folder, with the brushes the pages paint it with.
+struct SkinSet {
+    HBITMAP bitmap = nullptr;     // the picture, owned
+    HBRUSH whiteBrush = nullptr;  // solid white, owned
+    HBRUSH hollowBrush = nullptr; // the stock null brush
+    HBITMAP rawBitmap = nullptr;  // the same handle, for the painters
+    ~SkinSet();
+};
+
+class CTandrelApp : public CWinApp {
+public:
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    // 1 to go on starting, 0 to end this copy.
+    int CheckSingleInstance();
+    // Returns false when the command line asks this copy to end at once ("/Q").
+    bool ReadStartupOptions();
+    void InitUiPackage();
+    void LoadSkinPicture(SkinSet& set, const char* file);
+
+    SkinSet m_Background;  // "background.jpg"
+    SkinSet m_Help;        // "help.jpg"
+    SkinSet m_Main;        // "main.jpg"
+
+private:
+    int HandleRunningCopy(HWND found);
+    ULONG_PTR m_gdiplusToken = 0;
+    HANDLE m_instanceMutex = nullptr;
+};
+
+extern CTandrelApp theApp;
+
+// Running copies of tandrel.exe that share a parent process with an earlier one.
+int CountSiblingInstances();
+
+// The name of the single-instance mutex for a window title (empty: after the install name).
+std::string InstanceMutexName(const char* title, const std::string& installName);

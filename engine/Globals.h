@@ -1,0 +1,58 @@
+// The program's shared state: the global events, flags and texts that the application
+// shell, the engine and the pages share between the user-interface thread and the
+// worker threads. What each flag means is told where it is written.
+#pragma once
+
+#include "framework/Afx.h"
+
+#include <string>
+
+// ---- Global events (created at program load, unsignalled, unnamed) ----
+extern CEvent g_EditorDone;            // manual: profile editor closed
+extern CEvent g_SurveyIdle;            // manual: no site survey runs
+extern CEvent g_SwitchToStationIdle;   // manual: no switch to station mode runs
+extern CEvent g_SwitchToAPIdle;        // manual: no switch to access-point mode runs
+extern CEvent g_PublicNicIdle;         // manual: no connection-sharing set-up runs
+extern CEvent g_ExitWaitA;             // automatic: one of the handles the exit waits on
+extern CEvent g_ExitWaitB;             // automatic: the other one
+extern CEvent g_WpsPinRun;             // manual: a WPS PIN run is active
+extern CEvent g_WpsPbcRun;             // manual: a WPS push-button run is active
+extern CEvent g_LinkThreadDone;        // manual: the link thread is not running
+extern CEvent g_LinkGate;              // manual: gate of the adapter start and the link starter
+
+// ---- Flags with a non-zero start value ----
+extern int g_SwMode;                   // 1 station
+extern bool g_OsAtLeastXP;
+extern bool g_SettleDelay;
+extern bool g_UseAnySsid;
+extern int nDeviceChange;
+extern bool UpDateTrayIcon;
+extern bool g_ShowErrorMessages;
+extern bool g_ShowAutoProvisionMessage;
+extern bool g_ShowAidErrorMessage;
+extern bool g_AutoProvisionWoPac;
+
+// ---- Start-up flags ----
+extern int UIType;                     // product variant from the settings file; 0 when absent
+extern bool g_StartHidden;
+extern bool g_HideAtFirstTick;
+extern bool g_LinkAtStart;             // "/S"
+extern bool g_UserLoggedOff;           // "/LogOff"
+
+// ---- Global texts ----
+extern std::string g_OsName;
+extern std::string g_OsServicePack;
+extern std::string g_AppSettingsPath;
+extern std::string g_StringIniPath;
+extern std::string g_SettingsFilePath;
+extern std::string g_InstallName;
+extern std::string g_UiConfigSection;
+extern std::string g_CompanionTitle;
+extern char g_WindowTitle[255];
+
+// ---- Windows version (set once at start-up) ----
+extern int g_OsCode;
+
+// ---- Log ----
+extern bool g_LogOn;
+extern std::string g_LogPath;

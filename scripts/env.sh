@@ -1,0 +1,23 @@
+# Sourced by the scripts: the build folder and its private Wine prefix.
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${BUILD_DIR:-$top/build}
+export WINEPREFIX=$build/wineprefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+configure_and_build() {
+  cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/i686-mingw.cmake" >/dev/null
+  cmake --build "$build" -j"$(nproc)"
+}
+
+# A prefix made once per build folder, pinned to Windows 7.
+prepare_prefix() {
+  if [ ! -f "$WINEPREFIX/.tandrel-ready" ]; then
+    mkdir -p "$WINEPREFIX"
+    wineboot -i >/dev/null 2>&1 || true
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion' /v CurrentVersion /d 6.1 /f >/dev/null 2>&1 || true
+    wine winecfg -v win7 >/dev/null 2>&1 || true
+    wineserver -w
+    touch "$WINEPREFIX/.tandrel-ready"
+  fi
+}
