@@ -254,12 +254,18 @@ int CTandrelApp::CheckSingleInstance()
     if (!found && siblings <= 1) {
         std::string mutexName = InstanceMutexName(g_WindowTitle, g_InstallName);
         HANDLE mutex = ::CreateMutexA(nullptr, TRUE, mutexName.c_str());
-        if (mutex && ::GetLastError() != ERROR_ALREADY_EXISTS) {
+        bool existed = mutex && ::GetLastError() == ERROR_ALREADY_EXISTS;
+        if (mutex && !existed) {
             m_instanceMutex = mutex;  // owned for the life of the process
             return 1;
         }
         if (mutex)
             ::CloseHandle(mutex);
+        // Without a title no window can be handed over to: this installation already runs.
+        if (existed && !g_WindowTitle[0]) {
+            WriteLog("-----Tandrel already running------");
+            return 0;
+        }
     }
 
     WriteLog("-----FindWindow TandrelTitle------");

@@ -1,14 +1,26 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs every test under Wine and Xvfb.
+# Sets up the machine, builds everything and runs every test: the Windows programs under
+# Wine and Xvfb, and the portable core natively with sanitizers.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 bash "$top/scripts/setup.sh"
 configure_and_build
 prepare_prefix
+
 # One wineserver for the whole run: each test process then starts in a fraction of a second.
-wineserver -p </dev/null >/dev/null 2>&1
+wineserver -p </dev/null >/dev/null 2>&1 || true  # already running is fine
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 status=0
-xvfb-run -a ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300 | tee "$build/ctest.log" || status=$?
-grep -E 'tests passed|tests failed' "$build/ctest.log" | tail -n 1
+xvfb-run -a ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300 2>&1 | tee "$build/ctest.log" || status=$?
+
+native=$top/build-native
+cmake -S "$top/native" -B "$native" -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build "$native" --target native_tests -j"$(nproc)" >/dev/null
+ctest --test-dir "$native" --output-on-failure -j"$(nproc)" 2>&1 | tee "$native/ctest.log" || status=$?
+
+# One closing line for both runs.
+logs=("$build/ctest.log" "$native/ctest.log")
+total=$(grep -hoE 'out of [0-9]+' "${logs[@]}" | awk '{ n += $3 } END { print n + 0 }')
+failed=$(grep -hoE '[0-9]+ tests failed' "${logs[@]}" | awk '{ n += $1 } END { print n + 0 }')
+echo "$((total - failed)) passed, $failed failed"
 exit $status
