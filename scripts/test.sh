@@ -10,6 +10,9 @@ prepare_prefix
 # One wineserver for the whole run: each test process then starts in a fraction of a second.
 wineserver -p </dev/null >/dev/null 2>&1 || true  # already running is fine
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+# and the system processes with it, started apart from any test's output
+wine "$build/bin/wine_keepalive.exe" </dev/null >/dev/null 2>&1 &
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 status=0
 xvfb-run -a ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300 2>&1 | tee "$build/ctest.log" || status=$?
 
