@@ -7,14 +7,18 @@ bash "$top/scripts/setup.sh"
 configure_and_build
 prepare_prefix
 
-# One wineserver for the whole run: each test process then starts in a fraction of a second.
-wineserver -p </dev/null >/dev/null 2>&1 || true  # already running is fine
+# One wineserver for the whole run, and one display: each test process then starts in a
+# fraction of a second. Wine's desktop process binds to the display it first sees, so the
+# long-lived process that keeps Wine's system processes up starts inside Xvfb too.
+wineserver -k >/dev/null 2>&1 || true
+wineserver -p </dev/null >/dev/null 2>&1
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-# and the system processes with it, started apart from any test's output
-wine "$build/bin/wine_keepalive.exe" </dev/null >/dev/null 2>&1 &
-wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 status=0
-xvfb-run -a ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300 2>&1 | tee "$build/ctest.log" || status=$?
+xvfb-run -a bash -c '
+  wine "$1/bin/wine_keepalive.exe" </dev/null >/dev/null 2>&1 &
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+  ctest --test-dir "$1" --output-on-failure -j"$(nproc)" --timeout 300
+' tandrel-tests "$build" 2>&1 | tee "$build/ctest.log" || status=$?
 
 native=$top/build-native
 cmake -S "$top/native" -B "$native" -DCMAKE_BUILD_TYPE=Debug >/dev/null
