@@ -207,3 +207,36 @@ TEST_F(SingleInstance, WithoutATitleOneInstallationRunsOnce)
     EXPECT_EQ(::WaitForSingleObject(first, 0), static_cast<DWORD>(WAIT_TIMEOUT));
     ::PostMessageA(WaitForWindow("Tandrel", PidOf(first), 0), kMyClose, 0, 0);
 }
+
+// Start-up prepares the installation: the package's device id, the profile subkeys and
+// the setup copies where the settings ask for them (never over an existing file).
+TEST_F(SingleInstance, StartUpPreparesTheInstallation)
+{
+    folder_->WriteFile("IsConfig.ini", "[Install]\r\nUIPackage=Lumetra\r\n[Lumetra]\r\nDeviceID=USB\\VID_0BDA\r\n");
+    folder_->WriteFile("SETUP.EXE", "setup program");
+    folder_->WriteFile("ISSetup.dll", "setup library");
+    folder_->WriteFile("kept.dll", "already there");
+    std::string setupCopy = folder_->Dir() + "copied-setup.exe";
+    std::string kept = folder_->Dir() + "kept.dll";
+    folder_->SetSetting("SETUP", setupCopy.c_str());
+    folder_->SetSetting("ISSetup", kept.c_str());
+
+    StartFirst();
+    EXPECT_EQ(folder_->Setting("DeviceID"), "USB\\VID_0BDA");
+    for (const char* subkey : {"\\ACMProfile", "\\Profile"}) {
+        HKEY key;
+        EXPECT_EQ(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, (folder_->KeyPath() + subkey).c_str(), 0, KEY_READ, &key),
+                  ERROR_SUCCESS) << subkey;
+        ::RegCloseKey(key);
+    }
+    auto contents = [](const std::string& path) {
+        char text[64] = {};
+        DWORD read = 0;
+        HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ::ReadFile(file, text, sizeof text - 1, &read, nullptr);
+        ::CloseHandle(file);
+        return std::string(text);
+    };
+    EXPECT_EQ(contents(setupCopy), "setup program");
+    EXPECT_EQ(contents(kept), "already there");
+}
