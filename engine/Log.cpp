@@ -13,14 +13,15 @@
 namespace {
 constexpr size_t kLineSize = 1024;
 
+struct LogLockHolder {
+    CRITICAL_SECTION cs;
+    LogLockHolder() { ::InitializeCriticalSection(&cs); }
+};
+
 CRITICAL_SECTION& LogLock()
 {
-    static CRITICAL_SECTION lock = [] {
-        CRITICAL_SECTION cs;
-        ::InitializeCriticalSection(&cs);
-        return cs;
-    }();
-    return lock;
+    static LogLockHolder holder;
+    return holder.cs;
 }
 
 bool AppendToLog(const char* text, size_t length)
