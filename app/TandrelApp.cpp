@@ -3,6 +3,7 @@
 #include "app/TandrelApp.h"
 
 #include "app/TandrelDlg.h"
+#include "engine/Calvora.h"
 #include "engine/Globals.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
@@ -385,6 +386,8 @@ bool CTandrelApp::ReadStartupOptions()
             ::RegCloseKey(key);
         }
         g_UserLoggedOff = true;
+        if (QV_GetUserLogOff() != 1)
+            QV_SetUserLogOff(1);
     }
     return true;
 }

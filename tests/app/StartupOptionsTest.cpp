@@ -2,6 +2,7 @@
 #include "app/TandrelApp.h"
 #include "engine/Globals.h"
 #include "engine/Settings.h"
+#include "sim/SimControl.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,13 @@
 namespace {
 class StartupOptions : public testing::Test {
 protected:
+    static void SetUpTestSuite()
+    {
+        std::string world = "StartupOptions" + std::to_string(::GetCurrentProcessId());
+        ::SetEnvironmentVariableA("TANDREL_SIM_WORLD", world.c_str());
+        Sim_OpenWorld(world.c_str());
+        Sim_ResetWorld(nullptr);
+    }
     void SetUp() override
     {
         g_InstallName = "StartupOptions" + std::to_string(::GetCurrentProcessId());
@@ -82,6 +90,9 @@ TEST_F(StartupOptions, LogOffForgetsTheStoredCredentialsInAnyLetterCase)
         EXPECT_NE(::RegQueryValueExA(key, "CCXData", nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS) << cmdLine;
         ::RegCloseKey(key);
     }
+    char mark[8] = {};
+    Sim_GetState(-1, "loggedoff", mark, sizeof mark);
+    EXPECT_STREQ(mark, "1") << "the driver-access library keeps the logged-off mark";
     g_UserLoggedOff = false;
     EXPECT_TRUE(Run("/S /LogOff"));
     EXPECT_FALSE(g_UserLoggedOff) << "the whole command line must be /LogOff";

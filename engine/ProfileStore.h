@@ -1,0 +1,50 @@
+// The profile store: profile records as sealed registry values below the per-install key,
+// the station list, the access-point and mesh profiles with their defaults.
+#pragma once
+
+#include "engine/ProfileRecord.h"
+
+#include <windows.h>
+
+#include <string>
+
+// Adapter state the store reads (written by the adapter start).
+extern char g_DriverPath[300];               // its last four characters are the adapter id
+extern int g_MeshRole;                       // 0 none, 1 MP, 2 MAP, 3 MPP, 4 MSTA
+extern bool bProtocolDriverInitialized;      // the driver-access library runs on the adapter
+
+// The station list as GetDefaultProfile last read it, and the MAP mesh profile's SSID.
+extern ProfileRecord g_ProfileList[kMaxProfiles];
+extern char g_MeshMapSsid[36];
+
+// "Software\Tandrel\<install>\Profile\<adapter id>".
+std::string ProfileKeyPath();
+// The key single values live in: the profile key, or the per-install key itself while
+// UIType is 1 and g_SwMode is 2.
+std::string ProfileValueKeyPath();
+
+// 1 and the record (and *last, when given) filled; 0 when missing or not valid, and then
+// nothing is touched.
+int ReadProfileValue(ProfileRecord* record, const char* name, bool* last);
+// The station list "Profile0", "Profile1", ... into records (capacity kMaxProfiles); a
+// damaged value is skipped, the list ends at a missing number or after the last mark.
+int ReadProfileList(ProfileRecord* records);
+// Seals and stores one value; a missing key or a failure leaves the registry unchanged.
+void WriteProfileValue(const ProfileRecord* record, const char* name, bool last);
+// Stores the whole list, then removes the numbers from count up.
+void WriteProfileList(const ProfileRecord* records, int count);
+
+// The default of the station list, read into g_ProfileList; nullptr when none.
+ProfileRecord* GetDefaultProfile();
+
+// The access-point profile ("SPProfile" with UIType 1, else "Access Point Mode"); with a
+// mesh role the mesh profile. Always gives a usable record, made and stored when missing.
+void LoadAPProfile(ProfileRecord* record);
+void SaveAPProfile(ProfileRecord* record);
+// The mesh profile of g_MeshRole; only while the library is initialised.
+void LoadMeshProfile(ProfileRecord* record);
+// Names the record after the role and stores it.
+void SaveMeshProfile(ProfileRecord* record);
+
+// The registry's computer name into text (256 bytes, always terminated; empty on failure).
+LONG ReadComputerName(char* text);

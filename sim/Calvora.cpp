@@ -1,0 +1,1315 @@
+// Calvora.dll stand-in: the QV_* driver-access functions over the simulated world. The
+// library's own state (selected adapter, callbacks, certificate lists) is per process;
+// everything the driver holds lives in the world.
+#include "engine/Calvora.h"
+#include "sim/SimCore.h"
+
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+using namespace sim;
+
+namespace {
+
+int g_selected = -1;         // adapter slot chosen by QV_SetDefaultAdapterIndex
+int g_initialised = -1;      // adapter slot in use since QV_Initialize
+uint32_t g_generation;       // its plug generation at QV_Initialize
+QvCcxCallback g_ccx[4];
+
+std::string F(const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
+std::string Q(const char* text, size_t max = 256)
+{
+    return QuoteCString(text, max);
+}
+
+// A list of count entries of `size` bytes as hex, cut to keep the record text short.
+std::string List(const unsigned char* list, int count, int size)
+{
+    if (!list)
+        return "NULL";
+    int shown = count < 0 ? 0 : count > 16 ? 16 : count;
+    return HexBytes(list, static_cast<size_t>(shown) * size) + (count > shown ? "..." : "");
+}
+
+// The initialised adapter; null when uninitialised, stopped or pulled since.
+Adapter* Current(World& w)
+{
+    if (g_initialised < 0)
+        return nullptr;
+    Adapter& a = w.Adapters[g_initialised];
+    if (!a.Used || !a.Plugged || a.PlugGeneration != g_generation)
+        return nullptr;
+    return &a;
+}
+
+// The adapter whose link settings a setter may change (not while zero configuration owns it).
+StationConfig* Pending(World& w)
+{
+    Adapter* a = Current(w);
+    return a && !a->ZeroConfigOwns ? &a->Pending : nullptr;
+}
+
+bool Linked(const Adapter& a)
+{
+    return a.Link.State == kLinkInfrastructure || a.Link.State == kLinkAdHoc;
+}
+
+void PutText(char* out, size_t size, const uint8_t* bytes, size_t length)
+{
+    if (!out)
+        return;
+    length = std::min(length, size - 1);
+    std::memcpy(out, bytes, length);
+    out[length] = '\0';
+}
+
+size_t BoundedLength(const char* text, size_t max)
+{
+    size_t n = 0;
+    while (text && n < max && text[n])
+        ++n;
+    return n;
+}
+
+int RateOf(const Adapter& a, World& w)
+{
+    if (!Linked(a))
+        return 0;
+    if (a.DriverMode != Mode::Station || a.Link.NetworkIndex < 0)
+        return 540000;
+    switch (w.Networks[a.Link.NetworkIndex].WirelessMode) {
+    case 1: return 110000;
+    case 4:
+    case 5: return 1300000;
+    case 6: return 3000000;
+    default: return 540000;
+    }
+}
+
+// Per-process certificate lists, built once from the world and kept until unload.
+struct UserCert
+{
+    QvUserCertNode Node;
+    char Locator[256];
+};
+struct CaCert
+{
+    QvCaNode Node;
+    char Url[256];
+};
+UserCert g_userCerts[kMaxCerts];
+CaCert g_caCerts[kMaxCerts];
+bool g_certsBuilt;
+
+void BuildCertLists(World& w)
+{
+    if (g_certsBuilt)
+        return;
+    g_certsBuilt = true;
+    for (int i = 0; i < w.UserCertCount && i < kMaxCerts; ++i) {
+        UserCert& c = g_userCerts[i];
+        std::memcpy(c.Node.IssuedTo, w.UserCerts[i].Text1, 256);
+        std::memcpy(c.Node.IssuedBy, w.UserCerts[i].Text2, 256);
+        std::memcpy(c.Locator, w.UserCerts[i].Locator, 256);
+        c.Node.Next = i + 1 < w.UserCertCount ? &g_userCerts[i + 1].Node : nullptr;
+    }
+    for (int i = 0; i < w.CaCertCount && i < kMaxCerts; ++i) {
+        CaCert& c = g_caCerts[i];
+        std::memcpy(c.Node.Name, w.CaCerts[i].Text1, 256);
+        std::memcpy(c.Url, w.CaCerts[i].Locator, 256);
+        c.Node.Next = i + 1 < w.CaCertCount ? &g_caCerts[i + 1].Node : nullptr;
+    }
+}
+
+const UserCert* FindUserCert(const QvUserCertNode* node)
+{
+    for (const UserCert& c : g_userCerts)
+        if (&c.Node == node)
+            return &c;
+    return nullptr;
+}
+
+const CaCert* FindCaCert(const QvCaNode* node)
+{
+    for (const CaCert& c : g_caCerts)
+        if (&c.Node == node)
+            return &c;
+    return nullptr;
+}
+
+}  // namespace
+
+// Records the call with its argument text and applies its fault switch: a failing call
+// returns the scripted value at once; SIM_RESULT gives a scripted return value instead.
+#define SIM_CALL(T, args)                                         \
+    const SimFaultAction fault_ = SimBeginCall(__func__, args);   \
+    if (fault_.Mode == kFaultFail)                                \
+        return (T)(fault_.Value)
+#define SIM_RESULT(T, value) return fault_.Mode == kFaultReturn ? (T)(fault_.Value) : (T)(value)
+
+// ---- adapter use -------------------------------------------------------------------------
+
+int QV_GetAdapterList(void* list, int reserved)
+{
+    SIM_CALL(int, F("%d", reserved));
+    WorldLock w;
+    AdapterList* out = static_cast<AdapterList*>(list);
+    int count = 0;
+    for (const Adapter& a : w->Adapters) {
+        if (!a.Used || !a.Plugged || count == 50)
+            continue;
+        if (out) {
+            out->Disabled[count] = a.Disabled;
+            PutText(out->Names[count], 50, reinterpret_cast<const uint8_t*>(a.Name), std::strlen(a.Name));
+            PutText(out->DriverNames[count], 50, reinterpret_cast<const uint8_t*>(a.DriverName), std::strlen(a.DriverName));
+        }
+        ++count;
+    }
+    if (out)
+        out->Count = count;
+    SIM_RESULT(int, count);
+}
+
+int QV_SetDefaultAdapterIndex(int index)
+{
+    SIM_CALL(int, F("%d", index));
+    WorldLock w;
+    g_selected = AdapterAtListIndex(*w, index);
+    SIM_RESULT(int, g_selected >= 0);
+}
+
+QVBOOL QV_Initialize(int reserved)
+{
+    SIM_CALL(QVBOOL, F("%d", reserved));
+    WorldLock w;
+    g_initialised = -1;
+    if (g_selected >= 0) {
+        Adapter& a = w->Adapters[g_selected];
+        if (a.Used && a.Plugged && !a.Disabled && !a.InitFails) {
+            g_initialised = g_selected;
+            g_generation = a.PlugGeneration;
+        }
+    }
+    SIM_RESULT(QVBOOL, g_initialised >= 0);
+}
+
+int QV_Stop(void)
+{
+    SIM_CALL(int, "");
+    WorldLock w;
+    bool was = g_initialised >= 0;
+    g_initialised = -1;
+    SIM_RESULT(int, was);
+}
+
+int QV_GetDriverPath(char* path)
+{
+    SIM_CALL(int, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (path)
+        PutText(path, 300, reinterpret_cast<const uint8_t*>(a ? a->DriverPath : ""), a ? std::strlen(a->DriverPath) : 0);
+    SIM_RESULT(int, a != nullptr);
+}
+
+int QV_GetMacAddress(unsigned char* mac)
+{
+    SIM_CALL(int, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (a && mac)
+        std::memcpy(mac, a->Mac, 6);
+    SIM_RESULT(int, a != nullptr);
+}
+
+int QV_GetMacAddressString(char* text)
+{
+    SIM_CALL(int, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    std::string mac = a ? MacText(a->Mac) : "";
+    if (text)
+        PutText(text, 18, reinterpret_cast<const uint8_t*>(mac.data()), mac.size());
+    SIM_RESULT(int, a != nullptr);
+}
+
+int QV_GetUserLogOff(void)
+{
+    SIM_CALL(int, "");
+    WorldLock w;
+    SIM_RESULT(int, w->LoggedOff ? 1 : 0);
+}
+
+int QV_SetUserLogOff(int on)
+{
+    SIM_CALL(int, F("%d", on));
+    WorldLock w;
+    w->LoggedOff = on != 0;
+    SIM_RESULT(int, 1);
+}
+
+QVBOOL QV_IsUnplug(void)
+{
+    SIM_CALL(QVBOOL, "");
+    WorldLock w;
+    SIM_RESULT(QVBOOL, g_initialised >= 0 && !Current(*w));
+}
+
+// ---- status queries ----------------------------------------------------------------------
+
+int QV_GetStatusLinkInfo(int* state, int* type, char* ssid, unsigned char* bssid)
+{
+    SIM_CALL(int, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    static const uint8_t zero[6] = {};
+    const Association* l = a ? &a->Link : nullptr;
+    bool linked = l && (l->State == kLinkInfrastructure || l->State == kLinkAdHoc);
+    if (state)
+        *state = l ? l->State : kLinkNone;
+    if (type)
+        *type = l && l->State != kLinkNone ? l->Type : (a && a->DriverMode == Mode::Mesh ? 2 : 1);
+    if (ssid)
+        PutText(ssid, 33, linked ? l->Ssid : zero, linked ? l->SsidLength : 0);
+    if (bssid)
+        std::memcpy(bssid, linked ? l->Bssid : zero, 6);
+    SIM_RESULT(int, a != nullptr);
+}
+
+QVBOOL QV_GetStatusMediaStatus(void)
+{
+    SIM_CALL(QVBOOL, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    SIM_RESULT(QVBOOL, a && Linked(*a) && a->Link.MediaConnected);
+}
+
+int QV_GetStatusSignalInfo(int* strength, int* link)
+{
+    SIM_CALL(int, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    bool linked = a && Linked(*a);
+    if (strength)
+        *strength = linked ? a->Link.Signal : 0;
+    if (link)
+        *link = linked ? a->Link.Signal : -1;
+    SIM_RESULT(int, a != nullptr);
+}
+
+int QV_GetStatusSecurityInfo(int* encryption, int* second)
+{
+    SIM_CALL(int, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    bool linked = a && Linked(*a);
+    if (encryption) {
+        int e = linked ? a->Link.EncStatus : 1;
+        // A WPA link whose key handshake has not finished: the key is absent.
+        if (linked && (e == 4 || e == 6) && !a->Link.MediaConnected)
+            ++e;
+        *encryption = e;
+    }
+    if (second)
+        *second = linked ? a->Link.AuthMode : 0;
+    SIM_RESULT(int, a != nullptr);
+}
+
+QVBOOL QV_GetStatusWEPKeyMisMatch(void)
+{
+    SIM_CALL(QVBOOL, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    SIM_RESULT(QVBOOL, a && Linked(*a) && a->Link.WepMismatch);
+}
+
+int QV_GetStatusDynamicRate(void)
+{
+    SIM_CALL(int, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    SIM_RESULT(int, a ? RateOf(*a, *w) : 0);
+}
+
+int QV_GetStatus_11N_Rxrate(void)
+{
+    SIM_CALL(int, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    SIM_RESULT(int, a ? RateOf(*a, *w) : 0);
+}
+
+int QV_GetStatusChannelInfo(int* first, int* channel)
+{
+    SIM_CALL(int, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    int c = 0;
+    if (a)
+        c = Linked(*a) ? a->Link.Channel : (a->Pending.Channel > 0 && a->Pending.Channel <= 165 ? a->Pending.Channel : 0);
+    if (channel)
+        *channel = c;
+    if (first)
+        *first = c == 0 ? 0 : c == 14 ? 2484 : c < 14 ? 2407 + 5 * c : 5000 + 5 * c;
+    SIM_RESULT(int, a != nullptr);
+}
+
+QVBOOL QV_GetStatusHardwareRadioOff(void)
+{
+    SIM_CALL(QVBOOL, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    SIM_RESULT(QVBOOL, a && !a->HardwareRadio);
+}
+
+QVBOOL QV_GetIsRadioOff(void)
+{
+    SIM_CALL(QVBOOL, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    SIM_RESULT(QVBOOL, a && !RadioOn(*a));
+}
+
+int QV_GetSSID(char* ssid)
+{
+    SIM_CALL(int, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    static const uint8_t none[1] = {};
+    const uint8_t* text = none;
+    size_t length = 0;
+    if (a && a->DriverMode == Mode::AccessPoint) {
+        text = a->Committed.Ssid;
+        length = a->Committed.SsidLength;
+    } else if (a && Linked(*a)) {
+        text = a->Link.Ssid;
+        length = a->Link.SsidLength;
+    }
+    if (ssid)
+        PutText(ssid, 33, text, length);
+    SIM_RESULT(int, a != nullptr);
+}
+
+int QV_GetChannelList(unsigned char* channels)
+{
+    SIM_CALL(int, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    int count = a ? std::min<int>(a->ChannelCount, 64) : 0;
+    if (channels && count)
+        std::memcpy(channels, a->Channels, count);
+    SIM_RESULT(int, count);
+}
+
+QVBOOL QV_GetAUTOChannel(void)
+{
+    SIM_CALL(QVBOOL, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    SIM_RESULT(QVBOOL, a && a->AutoChannel);
+}
+
+int QV_GetDefaultEncryptionAlgorithm(void)
+{
+    SIM_CALL(int, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    int result = -1;
+    if (a && a->Pending.DefaultKey >= 0 && a->Pending.DefaultKey < 4) {
+        int length = a->Pending.WepKeyLength[a->Pending.DefaultKey];
+        result = length == 0 ? -1 : length == 5 ? 0 : length == 13 ? 1 : 2;
+    }
+    SIM_RESULT(int, result);
+}
+
+// ---- station settings --------------------------------------------------------------------
+
+int QV_Disassociate(void)
+{
+    SIM_CALL(int, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (!a || a->ZeroConfigOwns)
+        SIM_RESULT(int, 0);
+    Disassociate(*w, *a);
+    SIM_RESULT(int, 1);
+}
+
+// A setter of the pending configuration: body runs with `c` the pending configuration.
+#define PENDING_SETTER(args, body)     \
+    SIM_CALL(int, args);               \
+    WorldLock w;                       \
+    StationConfig* c = Pending(*w);    \
+    if (!c)                            \
+        SIM_RESULT(int, 0);            \
+    body;                              \
+    SIM_RESULT(int, 1)
+
+int QV_SetNetworkType(int infrastructure)
+{
+    PENDING_SETTER(F("%d", infrastructure), c->Infrastructure = infrastructure ? 1 : 0);
+}
+
+int QV_SetChannel(int channel)
+{
+    PENDING_SETTER(F("%d", channel), c->Channel = channel);
+}
+
+int QV_SetAUTOChannel(int on)
+{
+    SIM_CALL(int, F("%d", on));
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (!a || a->ZeroConfigOwns)
+        SIM_RESULT(int, 0);
+    a->AutoChannel = on != 0;
+    SIM_RESULT(int, 1);
+}
+
+int QV_SetBSSID(const unsigned char* bssid)
+{
+    PENDING_SETTER(HexBytes(bssid, 6), if (bssid) { std::memcpy(c->Bssid, bssid, 6); c->BssidSet = 1; });
+}
+
+int QV_GetPowerSaveMode(void)
+{
+    SIM_CALL(int, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    SIM_RESULT(int, a ? a->PowerSave : 0);
+}
+
+int QV_SetPowerSaveMode(int mode)
+{
+    SIM_CALL(int, F("%d", mode));
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (!a || a->ZeroConfigOwns)
+        SIM_RESULT(int, 0);
+    a->PowerSave = mode;
+    SIM_RESULT(int, 1);
+}
+
+int QV_GetRates(int* a1, int* b, int* c, int* d, int* e)
+{
+    SIM_CALL(int, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    int* out[5] = {a1, b, c, d, e};
+    for (int i = 0; i < 5; ++i)
+        if (out[i])
+            *out[i] = a ? a->Rates[i] : 0;
+    SIM_RESULT(int, a != nullptr);
+}
+
+int QV_SetRates(int a1, int b, int c, int d, int e)
+{
+    SIM_CALL(int, F("%d,%d,%d,%d,%d", a1, b, c, d, e));
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (!a || a->ZeroConfigOwns)
+        SIM_RESULT(int, 0);
+    int values[5] = {a1 != 0, b, c, d, e};
+    std::memcpy(a->Rates, values, sizeof values);
+    SIM_RESULT(int, 1);
+}
+
+int QV_GetPreambleMode(void)
+{
+    SIM_CALL(int, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    SIM_RESULT(int, a ? a->Preamble : 0);
+}
+
+int QV_SetPreambleMode(int mode)
+{
+    SIM_CALL(int, F("%d", mode));
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (!a || a->ZeroConfigOwns)
+        SIM_RESULT(int, 0);
+    a->Preamble = mode;
+    SIM_RESULT(int, 1);
+}
+
+int QV_SetPrivacy(int on, int bits)
+{
+    PENDING_SETTER(F("%d,%d", on, bits), c->Privacy = on ? 1 : 0; c->PrivacyBits = bits);
+}
+
+int QV_SetAuthenticaionMode(int mode)
+{
+    SIM_CALL(int, F("%d", mode));
+    WorldLock w;
+    StationConfig* c = Pending(*w);
+    if (!c || mode < 0 || mode > 12)
+        SIM_RESULT(int, 0);
+    c->AuthMode = mode;
+    c->AuthFresh = 1;
+    SIM_RESULT(int, 1);
+}
+
+int QV_SetEncryptionStatus(int status)
+{
+    PENDING_SETTER(F("%d", status), c->EncStatus = status);
+}
+
+int QV_SetDefaultKeyID(int index)
+{
+    SIM_CALL(int, F("%d", index));
+    WorldLock w;
+    StationConfig* c = Pending(*w);
+    if (!c || index < 0 || index > 3)
+        SIM_RESULT(int, 0);
+    c->DefaultKey = index;
+    SIM_RESULT(int, 1);
+}
+
+int QV_SetWEPKey(int index, int length, const unsigned char* key)
+{
+    // A refused index or length leaves the key pointer unread ("-").
+    bool valid = index >= 0 && index <= 3 && (length == 0 || length == 5 || length == 13) && (length == 0 || key);
+    SIM_CALL(int, F("%d,%d,", index, length) + (valid ? HexBytes(key, length) : "-"));
+    WorldLock w;
+    StationConfig* c = Pending(*w);
+    if (!c || !valid)
+        SIM_RESULT(int, 0);
+    std::memset(c->WepKeys[index], 0, 13);
+    if (length)
+        std::memcpy(c->WepKeys[index], key, length);
+    c->WepKeyLength[index] = static_cast<uint8_t>(length);
+    SIM_RESULT(int, 1);
+}
+
+int QV_SetMHSecurityInfo(int infrastructure, int kind, int code)
+{
+    PENDING_SETTER(F("%d,%d,%d", infrastructure, kind, code),
+                   c->MhInfrastructure = infrastructure; c->MhKind = kind; c->MhCode = code; c->MhFresh = 1);
+}
+
+int QV_ADD_PSK_CONX(const char* passphrase, const int* length)
+{
+    int n = length ? *length : -1;
+    bool readable = passphrase && n >= 1 && n <= 63;
+    SIM_CALL(int, (readable ? QuoteText(reinterpret_cast<const uint8_t*>(passphrase), n) : std::string("-")) +
+                      (length ? F(",%d", n) : std::string(",NULL")));
+    WorldLock w;
+    StationConfig* c = Pending(*w);
+    if (!c)
+        SIM_RESULT(int, 0);
+    std::memset(c->Passphrase, 0, sizeof c->Passphrase);
+    if (readable)
+        std::memcpy(c->Passphrase, passphrase, n);
+    c->KeyKind = 1;
+    SIM_RESULT(int, readable && n >= 8);
+}
+
+int QV_ADD_PMK_CONX(const unsigned char* psk, int length)
+{
+    bool readable = psk && length == 32;
+    SIM_CALL(int, (readable ? HexBytes(psk, 32) : std::string("-")) + F(",%d", length));
+    WorldLock w;
+    StationConfig* c = Pending(*w);
+    if (!c || !readable)
+        SIM_RESULT(int, 0);
+    std::memcpy(c->Pmk, psk, 32);
+    c->KeyKind = 2;
+    SIM_RESULT(int, 1);
+}
+
+int QV_REMOVE_PSK_CONX(void)
+{
+    PENDING_SETTER("", c->KeyKind = 0; std::memset(c->Passphrase, 0, sizeof c->Passphrase));
+}
+
+int QV_SetOID(unsigned int oid, const void* data, int length)
+{
+    const Ndis80211Key* key = static_cast<const Ndis80211Key*>(data);
+    bool addKey = oid == kOidAddKey && key;
+    uint32_t keyLength = addKey ? std::min<uint32_t>(key->KeyLength, 32) : 0;
+    SIM_CALL(int, addKey ? F("0x%08X,%u,%u,", oid, key->KeyIndex, keyLength) + HexBytes(key->Key, keyLength) + F(",%d", length)
+                         : F("0x%08X,-,%d", oid, length));
+    WorldLock w;
+    StationConfig* c = Pending(*w);
+    if (!c || !addKey)
+        SIM_RESULT(int, 0);
+    std::memset(c->GroupKey, 0, 32);
+    std::memcpy(c->GroupKey, key->Key, keyLength);
+    c->GroupKeyLength = static_cast<int32_t>(keyLength);
+    SIM_RESULT(int, 1);
+}
+
+int QV_CustomRequest(unsigned int code, void* buffer, int* length)
+{
+    SIM_CALL(int, F("0x%08X,", code) + (length ? std::to_string(*length) : std::string("NULL")));
+    SIM_RESULT(int, 1);
+}
+
+int QV_SetSSID(const char* ssid)
+{
+    size_t length = BoundedLength(ssid, 32);
+    SIM_CALL(int, ssid ? QuoteText(reinterpret_cast<const uint8_t*>(ssid), length) : std::string("NULL"));
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (!a || a->ZeroConfigOwns || !ssid)
+        SIM_RESULT(int, 0);
+    std::memset(a->Pending.Ssid, 0, 32);
+    std::memcpy(a->Pending.Ssid, ssid, length);
+    a->Pending.SsidLength = static_cast<uint8_t>(length);
+    switch (a->DriverMode) {
+    case Mode::Station:
+        CommitAndAssociate(*w, *a, SimNowMs());
+        break;
+    case Mode::AccessPoint:
+        if (a->ApPassphrase[0]) {
+            DerivePsk(a->ApPassphrase, std::strlen(a->ApPassphrase), a->Pending.Ssid, length, a->ApKey);
+            a->ApKeySet = 1;
+        }
+        if (RadioOn(*a))
+            StartAccessPoint(*w, *a, a->Pending.Ssid, static_cast<int>(length));
+        else
+            a->Committed = a->Pending;
+        break;
+    case Mode::Mesh:
+        a->Committed = a->Pending;  // the AP side of a mesh access point
+        break;
+    }
+    SIM_RESULT(int, 1);
+}
+
+int QV_Rescan(void)
+{
+    SIM_CALL(int, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (!a || !RadioOn(*a))
+        SIM_RESULT(int, 0);
+    MarkScanned(*w);
+    SIM_RESULT(int, 1);
+}
+
+// ---- 802.1X and CCX ----------------------------------------------------------------------
+
+int QV_Set802_1xStatus(int on)
+{
+    PENDING_SETTER(F("%d", on), c->Dot1x = on);
+}
+
+int QV_GetLoginInfo(char* user, char* password, char* domain)
+{
+    SIM_CALL(int, "");
+    WorldLock w;
+    bool off = w->LoggedOff;
+    const char* texts[3] = {w->LogonUserName, w->LogonPassword, w->LogonDomain};
+    char* outs[3] = {user, password, domain};
+    for (int i = 0; i < 3; ++i)
+        if (outs[i])
+            PutText(outs[i], 100, reinterpret_cast<const uint8_t*>(texts[i]), off ? 0 : std::strlen(texts[i]));
+    SIM_RESULT(int, !off);
+}
+
+int QV_Set_8021x_conf(const char* text, int code)
+{
+    SIM_CALL(int, Q(text, 255) + F(",%d", code));
+    WorldLock w;
+    StationConfig* c = Pending(*w);
+    if (!c || !text)
+        SIM_RESULT(int, 0);
+    size_t n = BoundedLength(text, 255);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
+    switch (code) {
+    case 5: PutText(c->Login, sizeof c->Login, bytes, n); break;
+    case 2: PutText(c->Identity, sizeof c->Identity, bytes, n); break;
+    case 3: PutText(c->Password, sizeof c->Password, bytes, n); break;
+    case 1: PutText(c->CertLocator, sizeof c->CertLocator, bytes, n); break;
+    case 4: PutText(c->UserName, sizeof c->UserName, bytes, n); break;
+    default: SIM_RESULT(int, 0);
+    }
+    SIM_RESULT(int, 1);
+}
+
+int QV_Set_8021x_tunnle(int method, int a, int b)
+{
+    PENDING_SETTER(F("%d,%d,%d", method, a, b), c->TunnelMethod = method; c->TunnelA = a; c->TunnelB = b);
+}
+
+int QV_SetPacFileIndex(int index)
+{
+    PENDING_SETTER(F("%d", index), c->PacIndex = index);
+}
+
+int QV_credServerVerify(QvServerVerifyBlock block)
+{
+    PENDING_SETTER(Q(block.CaUrl, 100) + "," + Q(block.ServerNames, 100), c->Verify = block);
+}
+
+int QV_ConfigCCX(int mode)
+{
+    PENDING_SETTER(F("%d", mode), c->CcxMode = mode);
+}
+
+int QV_CCX_ENABLE_RM(int on)
+{
+    PENDING_SETTER(F("%d", on), c->CcxRm = on);
+}
+
+int QV_CCX_InitCallback(const QvCcxCallback* table)
+{
+    SIM_CALL(int, table ? "table" : "NULL");
+    WorldLock w;
+    for (int i = 0; i < 4; ++i)
+        g_ccx[i] = table ? table[i] : nullptr;
+    SIM_RESULT(int, table != nullptr);
+}
+
+int QV_GetPort_Auth_State(void)
+{
+    SIM_CALL(int, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    SIM_RESULT(int, a && Linked(*a) ? a->Link.AuthState : 0);
+}
+
+// ---- site survey -------------------------------------------------------------------------
+
+int QV_SiteSurveyEx(SiteSurveyEntry* entries, int mode)
+{
+    SIM_CALL(int, F("%d", mode));
+    int scanMs;
+    {
+        WorldLock w;
+        Adapter* a = Current(*w);
+        if (!a || !RadioOn(*a))
+            SIM_RESULT(int, 0);
+        scanMs = w->ScanMs;
+    }
+    SimSleepWorldMs(scanMs);  // the scan, without the lock
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (!a)
+        SIM_RESULT(int, 0);  // pulled during the scan
+    MarkScanned(*w);
+    int count = 0;
+    if (entries)
+        count = std::min(BuildSurvey(*w, *a, entries, kSurveyCapacity), kSurveyCapacity);
+    SIM_RESULT(int, count);
+}
+
+// ---- WPS ---------------------------------------------------------------------------------
+
+int QV_GEN_PIN(char* pin)
+{
+    SIM_CALL(int, "");
+    WorldLock w;
+    char text[9];
+    GeneratePin(*w, text);
+    if (pin)
+        std::memcpy(pin, text, 9);
+    SIM_RESULT(int, 1);
+}
+
+int QV_Debug_Methodflag(int flag)
+{
+    SIM_CALL(int, F("%d", flag));
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (!a)
+        SIM_RESULT(int, 0);
+    a->WpsFlag = flag;
+    SIM_RESULT(int, 1);
+}
+
+int QV_WPS(const char* pin)
+{
+    SIM_CALL(int, Q(pin, 8));
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (!a)
+        SIM_RESULT(int, 0);
+    char text[9] = {};
+    if (pin)
+        std::memcpy(text, pin, BoundedLength(pin, 8));
+    int flag = a->WpsFlag;
+    if (flag == 1)
+        StartWps(*w, *a, 1, false, text, SimNowMs());
+    else if (flag == 2 && !a->P2pTargetSet)
+        StartWps(*w, *a, 2, true, nullptr, SimNowMs());
+    else
+        StartWps(*w, *a, 100 + flag, flag == 2 || flag == 9, text, SimNowMs());
+    SIM_RESULT(int, 1);
+}
+
+QVBOOL QV_GetPIN_WS2(char* buffer)
+{
+    SIM_CALL(QVBOOL, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (!a || !RadioOn(*a))
+        SIM_RESULT(QVBOOL, 0);
+    StartWps(*w, *a, 2, true, nullptr, SimNowMs());
+    SIM_RESULT(QVBOOL, 1);
+}
+
+QVBOOL QV_WSC_Connect(WpsCredential* credential, unsigned int* status, char* name)
+{
+    SIM_CALL(QVBOOL, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    WpsCredential cred{};
+    uint32_t progress = 0;
+    char ap[33] = {};
+    bool done = a && PollWps(*w, *a, SimNowMs(), &cred, &progress, ap);
+    if (done && credential)
+        *credential = cred;
+    if (status)
+        *status = progress;
+    if (name)
+        std::memcpy(name, ap, 33);
+    SIM_RESULT(QVBOOL, done);
+}
+
+QVBOOL QV_Check_Session_Overlap(void)
+{
+    SIM_CALL(QVBOOL, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    bool overlap = a && a->Wps.Active && a->Wps.Pbc && !a->Wps.Done && a->Wps.Method < 100 &&
+                   PbcNetworksInWindow(*w, *a, SimNowMs()) >= 2;
+    SIM_RESULT(QVBOOL, overlap);
+}
+
+int QV_WS2_stop(void)
+{
+    SIM_CALL(int, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (!a)
+        SIM_RESULT(int, 0);
+    a->Wps.Active = 0;
+    a->Wps.Done = 0;
+    SIM_RESULT(int, 1);
+}
+
+QVBOOL QV_Get_HW_PBCStatus(void)
+{
+    SIM_CALL(QVBOOL, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    SIM_RESULT(QVBOOL, a && a->ButtonLatch);
+}
+
+int QV_Set_HW_PBCStatus(void)
+{
+    SIM_CALL(int, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (!a)
+        SIM_RESULT(int, 0);
+    a->ButtonLatch = 0;
+    SIM_RESULT(int, 1);
+}
+
+// ---- access point, mesh, addresses and zero configuration --------------------------------
+
+QVBOOL QV_AP_GetIsAPMode(void)
+{
+    SIM_CALL(QVBOOL, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    SIM_RESULT(QVBOOL, a && a->DriverMode == Mode::AccessPoint);
+}
+
+int QV_AP_SwitchToAPMode(void)
+{
+    SIM_CALL(int, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (!a)
+        SIM_RESULT(int, 0);
+    DropLink(*w, *a);
+    a->DriverMode = Mode::AccessPoint;
+    SIM_RESULT(int, 1);
+}
+
+int QV_AP_SwitchToStationMode(void)
+{
+    SIM_CALL(int, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (!a)
+        SIM_RESULT(int, 0);
+    DropLink(*w, *a);
+    a->DriverMode = Mode::Station;
+    SIM_RESULT(int, 1);
+}
+
+int QV_AP_SetPassphrase(const void* key, int length)
+{
+    const uint8_t* bytes = static_cast<const uint8_t*>(key);
+    bool raw = key && length == 64;
+    bool text = key && length >= 1 && length <= 63;
+    SIM_CALL(int, (raw ? HexBytes(bytes, 32) : text ? QuoteText(bytes, length) : std::string("-")) + F(",%d", length));
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (!a || (!raw && !text))
+        SIM_RESULT(int, 0);
+    std::memset(a->ApPassphrase, 0, sizeof a->ApPassphrase);
+    if (raw) {
+        std::memcpy(a->ApKey, bytes, 32);
+        a->ApKeySet = 1;
+    } else {
+        std::memcpy(a->ApPassphrase, bytes, length);
+        a->ApKeySet = 0;
+    }
+    SIM_RESULT(int, 1);
+}
+
+int QV_SetIsHidden_SSID(int hidden)
+{
+    SIM_CALL(int, F("%d", hidden));
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (!a)
+        SIM_RESULT(int, 0);
+    a->Hidden = hidden != 0;
+    SIM_RESULT(int, 1);
+}
+
+int QV_Set_Filter_Type(int type)
+{
+    SIM_CALL(int, F("%d", type));
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (!a)
+        SIM_RESULT(int, 0);
+    a->FilterType = type;
+    SIM_RESULT(int, 1);
+}
+
+int QV_SetFILTER_STA_ADDRESS(const unsigned char* list, int count)
+{
+    SIM_CALL(int, List(list, count, 6) + F(",%d", count));
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (!a || (!list && count > 0))
+        SIM_RESULT(int, 0);
+    a->FilterCount = std::max(0, std::min(count, 16));
+    std::memcpy(a->FilterList, list ? list : reinterpret_cast<const unsigned char*>(""), a->FilterCount * 6);
+    SIM_RESULT(int, 1);
+}
+
+int QV_SetLOCKED_STA_ADDRESS(const unsigned char* list, int count)
+{
+    SIM_CALL(int, List(list, count, 6) + F(",%d", count));
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (!a || (!list && count > 0))
+        SIM_RESULT(int, 0);
+    a->LockedCount = std::max(0, std::min(count, 16));
+    std::memcpy(a->LockedList, list ? list : reinterpret_cast<const unsigned char*>(""), a->LockedCount * 6);
+    SIM_RESULT(int, 1);
+}
+
+int QV_SetDATA_RATE_STA(const unsigned char* list, int count)
+{
+    SIM_CALL(int, List(list, count, 8) + F(",%d", count));
+    SIM_RESULT(int, 1);
+}
+
+QVBOOL QV_GetIsWDS_MODE(void)
+{
+    SIM_CALL(QVBOOL, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    SIM_RESULT(QVBOOL, a && a->Wds);
+}
+
+int QV_SetIsWDS_MODE(int on)
+{
+    SIM_CALL(int, F("%d", on));
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (!a)
+        SIM_RESULT(int, 0);
+    a->Wds = on != 0;
+    SIM_RESULT(int, 1);
+}
+
+int QV_GetMeshMode(void)
+{
+    SIM_CALL(int, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    SIM_RESULT(int, a && a->DriverMode == Mode::Mesh ? std::max(1, a->MeshRole) : 0);
+}
+
+int QV_SetMeshMode(int mode)
+{
+    SIM_CALL(int, F("%d", mode));
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (!a || mode != 0)
+        SIM_RESULT(int, 0);
+    if (a->DriverMode == Mode::Mesh) {
+        DropLink(*w, *a);
+        a->DriverMode = Mode::Station;
+    }
+    SIM_RESULT(int, 1);
+}
+
+int QV_SetMeshID(const char* meshId)
+{
+    size_t length = BoundedLength(meshId, 32);
+    SIM_CALL(int, Q(meshId, 32));
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (!a || !meshId)
+        SIM_RESULT(int, 0);
+    std::memset(a->MeshId, 0, sizeof a->MeshId);
+    std::memcpy(a->MeshId, meshId, length);
+    if (a->DriverMode == Mode::Mesh && RadioOn(*a)) {
+        // Starts or joins the mesh of that ID.
+        uint8_t ssid[32] = {};
+        std::memcpy(ssid, meshId, length);
+        StartAccessPoint(*w, *a, ssid, static_cast<int>(length));
+    }
+    SIM_RESULT(int, 1);
+}
+
+int QV_GetMeshID(char* meshId)
+{
+    SIM_CALL(int, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (meshId)
+        PutText(meshId, 33, reinterpret_cast<const uint8_t*>(a ? a->MeshId : ""), a ? std::strlen(a->MeshId) : 0);
+    SIM_RESULT(int, a != nullptr);
+}
+
+int QV_SetNicTcpipAddr(const char* adapter, int dhcp, const char* ip, const char* mask, const char* gateway,
+                       const char* dns)
+{
+    SIM_CALL(int, Q(adapter, 100) + F(",%d,", dhcp) + Q(ip, 100) + "," + Q(mask, 100) + "," + Q(gateway, 100) + "," +
+                      Q(dns, 100));
+    WorldLock w;
+    Adapter* a = nullptr;
+    for (Adapter& candidate : w->Adapters)
+        if (candidate.Used && adapter && std::strncmp(candidate.Name, adapter, sizeof candidate.Name) == 0)
+            a = &candidate;
+    if (!a)
+        SIM_RESULT(int, 0);
+    if (dhcp) {
+        a->Source = IpSource::Dhcp;
+        a->LeaseIp[0] = '\0';
+        a->LeaseDueAt = Linked(*a) && a->Link.MediaConnected ? SimNowMs() + ScaledMs(*w, w->DhcpMs) + 1 : 0;
+        SIM_RESULT(int, 1);
+    }
+    bool noGateway = !gateway || !*gateway;
+    if (!IsDottedQuad(ip) || !IsDottedQuad(mask) || (!noGateway && !IsDottedQuad(gateway)))
+        SIM_RESULT(int, 0);
+    a->Source = IpSource::Fixed;
+    std::strcpy(a->FixedIp, ip);
+    std::strcpy(a->FixedMask, mask);
+    std::strcpy(a->FixedGateway, noGateway ? "" : gateway);
+    SIM_RESULT(int, 1);
+}
+
+int QV_ReNewIPAddress(void)
+{
+    SIM_CALL(int, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (!a || a->Source != IpSource::Dhcp)
+        SIM_RESULT(int, 0);
+    a->LeaseIp[0] = '\0';
+    a->LeaseDueAt = Linked(*a) && a->Link.MediaConnected && !a->Link.WepMismatch
+                        ? SimNowMs() + ScaledMs(*w, w->DhcpMs) + 1
+                        : 0;
+    SIM_RESULT(int, 1);
+}
+
+QVBOOL QV_ZeroConfigService(void)
+{
+    SIM_CALL(QVBOOL, "");
+    WorldLock w;
+    SIM_RESULT(QVBOOL, w->ZeroConfigService != 0);
+}
+
+int QV_IsXPConfig(void)
+{
+    SIM_CALL(int, "");
+    WorldLock w;
+    Adapter* a = Current(*w);
+    SIM_RESULT(int, a && a->ZeroConfigOwns ? 1 : 0);
+}
+
+int QV_EnableZeroConfig(int on)
+{
+    SIM_CALL(int, F("%d", on));
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (!a || (on && !w->ZeroConfigService))
+        SIM_RESULT(int, 0);
+    if (on && !a->ZeroConfigOwns)
+        DropLink(*w, *a);  // the service takes the adapter over
+    a->ZeroConfigOwns = on != 0;
+    SIM_RESULT(int, 1);
+}
+
+// ---- Wi-Fi Direct link -------------------------------------------------------------------
+
+int QV_Set_WiFiDirectLink_WPS_Config_Method(int method)
+{
+    SIM_CALL(int, F("%d", method));
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (!a)
+        SIM_RESULT(int, 0);
+    a->P2pConfigMethod = method;
+    SIM_RESULT(int, 1);
+}
+
+int QV_WiFiDirectLink_Set(int on, const char* pin)
+{
+    SIM_CALL(int, F("%d,", on) + Q(pin, 8));
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (!a)
+        SIM_RESULT(int, 0);
+    std::memset(a->P2pPin, 0, sizeof a->P2pPin);
+    if (pin)
+        std::memcpy(a->P2pPin, pin, BoundedLength(pin, 8));
+    SIM_RESULT(int, 1);
+}
+
+int QV_WS2_init(const char* profileName, const unsigned char* goInterfaceAddress)
+{
+    SIM_CALL(int, Q(profileName, 64) + "," + HexBytes(goInterfaceAddress, 6));
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (!a || !goInterfaceAddress)
+        SIM_RESULT(int, 0);
+    std::memcpy(a->P2pTarget, goInterfaceAddress, 6);
+    a->P2pTargetSet = 1;
+    SIM_RESULT(int, 1);
+}
+
+int QV_WPS_Registrar_APConfig(WpsCredential credential)
+{
+    SIM_CALL(int, QuoteText(credential.Ssid, BoundedLength(reinterpret_cast<const char*>(credential.Ssid), 32)) +
+                      F(",%u,%u,", credential.AuthenticationType, credential.EncryptionType) +
+                      Q(credential.NetworkKey, 64));
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (!a)
+        SIM_RESULT(int, 0);
+    a->RegistrarCredential = credential;
+    SIM_RESULT(int, 1);
+}
+
+int QV_WiFiDirectLink_WPS_Client_Result_Notify(int success)
+{
+    SIM_CALL(int, F("%d", success));
+    WorldLock w;
+    Adapter* a = Current(*w);
+    if (!a)
+        SIM_RESULT(int, 0);
+    a->P2pResult = success;
+    SIM_RESULT(int, 1);
+}
+
+// ---- certificates ------------------------------------------------------------------------
+
+QvUserCertNode* QV_GetUserCertList(void)
+{
+    SIM_CALL(QvUserCertNode*, "");
+    WorldLock w;
+    BuildCertLists(*w);
+    SIM_RESULT(QvUserCertNode*, w->UserCertCount ? &g_userCerts[0].Node : nullptr);
+}
+
+int QV_CertUrlWin32String(const QvUserCertNode* node, char* text, int size)
+{
+    const UserCert* cert = FindUserCert(node);
+    SIM_CALL(int, (cert ? Q(cert->Node.IssuedTo) : std::string(node ? "-" : "NULL")) + F(",%d", size));
+    if (!cert || !text || size <= 0)
+        SIM_RESULT(int, 0);
+    PutText(text, size, reinterpret_cast<const uint8_t*>(cert->Locator), std::strlen(cert->Locator));
+    SIM_RESULT(int, 1);
+}
+
+QvCaNode* QV_Get_Cert_CA_List(void)
+{
+    SIM_CALL(QvCaNode*, "");
+    WorldLock w;
+    BuildCertLists(*w);
+    SIM_RESULT(QvCaNode*, w->CaCertCount ? &g_caCerts[0].Node : nullptr);
+}
+
+int QV_Get_Cert_CA_URL(const QvCaNode* node, char* url, int* length)
+{
+    const CaCert* cert = FindCaCert(node);
+    SIM_CALL(int, (cert ? Q(cert->Node.Name) : std::string(node ? "-" : "NULL")) + "," +
+                      (length ? std::to_string(*length) : std::string("NULL")));
+    if (!cert || !url || !length || *length <= 0)
+        SIM_RESULT(int, 0);
+    size_t n = std::min(std::strlen(cert->Url), static_cast<size_t>(*length - 1));
+    PutText(url, n + 1, reinterpret_cast<const uint8_t*>(cert->Url), n);
+    *length = static_cast<int>(n);
+    SIM_RESULT(int, 1);
+}
+
+int QV_UIDlgView_Cert(const QvCaNode* node)
+{
+    const CaCert* cert = FindCaCert(node);
+    SIM_CALL(int, cert ? Q(cert->Node.Name) : std::string(node ? "-" : "NULL"));
+    SIM_RESULT(int, cert != nullptr);
+}
+
+// ---- WEP keys from a pass phrase ---------------------------------------------------------
+
+int QV_Passphrase64(const char* text, unsigned char* keys)
+{
+    size_t n = BoundedLength(text, 99);
+    SIM_CALL(int, Q(text, 99));
+    if (!keys)
+        SIM_RESULT(int, 0);
+    uint32_t seed = 0;
+    for (size_t i = 0; i < n; ++i)
+        seed ^= static_cast<uint32_t>(static_cast<uint8_t>(text[i])) << ((i & 3) * 8);
+    for (int k = 0; k < 4; ++k)
+        for (int j = 0; j < 5; ++j) {
+            seed = seed * 0x343FD + 0x269EC3;
+            keys[k * 16 + j] = static_cast<unsigned char>(seed >> 16);
+        }
+    SIM_RESULT(int, 1);
+}
+
+int QV_Passphrase128(const char* text, unsigned char* key)
+{
+    size_t n = BoundedLength(text, 99);
+    SIM_CALL(int, Q(text, 99));
+    if (!key)
+        SIM_RESULT(int, 0);
+    uint8_t repeated[64] = {};
+    for (size_t i = 0; n && i < 64; ++i)
+        repeated[i] = static_cast<uint8_t>(text[i % n]);
+    uint8_t digest[20];
+    Sha1(repeated, 64, digest);
+    std::memcpy(key, digest, 13);
+    SIM_RESULT(int, 1);
+}

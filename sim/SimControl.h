@@ -1,0 +1,108 @@
+// The control interface of the simulated adapter (SimWorld.dll), for tests: script the
+// world and read back what the programs applied to it. Plain C, cdecl.
+//
+// Outside channel: the world is a named shared-memory section ("Local\TandrelSimWorld.<name>")
+// with a named mutex ("Local\TandrelSimMutex.<name>"). <name> is the environment variable
+// TANDREL_SIM_WORLD (default "Default"), inherited by child processes. A test that starts
+// Tandrel.exe with the same TANDREL_SIM_WORLD controls it through these same functions from
+// its own process; the first process to open a name creates the world from the scenario
+// file (TANDREL_SIM_SCENARIO, else Scenario.ini in the program folder, else the built-in
+// default). The world lives as long as one process has it open.
+//
+// Call record: every call of every stand-in is one entry whose text is
+//   Name(arg,arg,...)
+// with integers in decimal (codes and OIDs as 0x%08X), texts in double quotes with bytes
+// outside 0x20-0x7E and the characters " and \ written as \xHH, byte arrays (MACs, keys,
+// PSKs, lists) as upper-case hex without separators (lists cut after 16 entries with
+// "..."), NULL for a null pointer, "-" for a pointer the call refuses to read, and
+// output-only arguments left out: "QV_SetSSID(\"HomeNet\")", "QV_SetWEPKey(0,5,1234567890)",
+// "QV_SetWEPKey(65535,5,-)", "QV_GetStatusLinkInfo()". The scenario format is in sim/README.md.
+#pragma once
+
+#ifdef SIMWORLD_BUILD
+#define SIMCONTROL_API __declspec(dllexport)
+#else
+#define SIMCONTROL_API __declspec(dllimport)
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Fault modes of Sim_SetFault.
+enum
+{
+    SIM_FAULT_NONE = 0,
+    SIM_FAULT_FAIL = 1,    // the call does nothing and returns value
+    SIM_FAULT_RETURN = 2,  // the call acts, then returns value
+    SIM_FAULT_BLOCK = 3,   // the call waits value ms of world time (0: until released), then acts
+};
+
+// ---- the world ----
+// Binds this process (and, through the environment, its children) to the named world.
+SIMCONTROL_API int Sim_OpenWorld(const char* name);
+// A fresh world from scenario text (NULL: the scenario file or the built-in default).
+// 1 on success; 0 when the text has an error (what could be read is applied).
+SIMCONTROL_API int Sim_ResetWorld(const char* scenarioText);
+// Applies scenario text to the world as it stands ("[Network3]\nSignal=20").
+SIMCONTROL_API int Sim_ApplyScenario(const char* scenarioText);
+// The last scenario error ("line 4: bad key or value: Channel=x"), "" when none.
+SIMCONTROL_API int Sim_GetLastError(char* text, int size);
+// Real ms per world ms: 1 real time, 0.01 a hundred times faster, 0 no delays at all.
+SIMCONTROL_API void Sim_SetTimeScale(double scale);
+
+// ---- adapters (index 0 is [Adapter1]) ----
+// Plug in (1) or pull (0); deliver 1 sends WM_DEVICECHANGE to every top-level window of
+// each process that has Pendrask.dll loaded, 0 only changes the world.
+SIMCONTROL_API int Sim_PlugAdapter(int adapter, int plugged, int deliver);
+// Software (software 1) or hardware (0) radio switch.
+SIMCONTROL_API int Sim_SetRadio(int adapter, int software, int on);
+// Presses the adapter's hardware WPS button (sets the latch).
+SIMCONTROL_API int Sim_PressButton(int adapter);
+
+// ---- the air ----
+// Adds (or replaces, same Bssid) a network from the keys of a [Network] section, lines
+// separated by '\n'. It becomes associable after the next scan. Index or -1.
+SIMCONTROL_API int Sim_AddNetwork(const char* keys);
+// Changes one key of the network with that BSSID ("00:1A:2B:3C:00:05").
+SIMCONTROL_API int Sim_SetNetworkValue(const char* bssid, const char* key, const char* value);
+// The network leaves range; an association with it drops.
+SIMCONTROL_API int Sim_RemoveNetwork(const char* bssid);
+// Opens the access point's push-button window for worldMs.
+SIMCONTROL_API int Sim_OpenPbcWindow(const char* bssid, int worldMs);
+
+// ---- faults ----
+// function: an export name ("QV_SiteSurveyEx", "VimburyOrd2", "GetDeviceInfo"); count:
+// calls it applies to, -1 (or 0) always. Mode SIM_FAULT_NONE clears it. A failing call of a
+// pointer result returns null for value 0 (GetDeviceInfo: an empty record otherwise).
+SIMCONTROL_API int Sim_SetFault(const char* function, int mode, int count, int value);
+// Lets every call blocked in that function go on.
+SIMCONTROL_API int Sim_ReleaseFault(const char* function);
+SIMCONTROL_API void Sim_ClearFaults(void);
+
+// ---- the call record (the last 4096 calls) ----
+SIMCONTROL_API int Sim_GetCallCount(void);
+// Entry index (0 = oldest kept): its text, thread and process ids and ms since world start.
+SIMCONTROL_API int Sim_GetCall(int index, char* text, int size, unsigned* threadId, unsigned* processId,
+                               unsigned* timeMs);
+// The first entry at or after `from` whose text begins with prefix, or -1.
+SIMCONTROL_API int Sim_FindCall(const char* prefix, int from);
+SIMCONTROL_API void Sim_ClearCalls(void);
+
+// ---- read back ----
+// A value of the world as text; 1 when the key is known. adapter -1 for world keys:
+//   lastpin loggedoff sharing sharing.adapter sharing.public ord5 revuvor.count revuvor.log
+// adapter keys:
+//   mode (station|ap|mesh) meshrole meshid plugged radio hwradio button zeroconfig wds
+//   ip mask gateway ipsource (dhcp|fixed) link.state link.type link.ssid link.bssid
+//   link.media link.signal link.channel link.auth link.wepmismatch ap.key ap.hidden
+//   ap.autochannel ap.filtertype ap.filters ap.locked
+//   pending.K / committed.K with K: infrastructure channel bssid privacy privacybits
+//   authmode encstatus defaultkey wepkey0-3 keykind (none|passphrase|pmk) passphrase pmk
+//   groupkey mhinfra mhkind mhcode dot1x login identity password certlocator username
+//   tunnel pacindex ccx ccxrm caurl servernames ssid
+SIMCONTROL_API int Sim_GetState(int adapter, const char* key, char* text, int size);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,45 @@
+// The stand-ins' access to the shared world (exported by SimWorld.dll): the lock, the
+// clock, the call record with its fault switches, and scaled sleeps.
+#pragma once
+
+#include "sim/World.h"
+
+#include <cstdint>
+#include <string>
+
+#ifdef SIMWORLD_BUILD
+#define SIMCORE_API __declspec(dllexport)
+#else
+#define SIMCORE_API __declspec(dllimport)
+#endif
+
+// Takes the world lock (an abandoned lock counts as taken), opening the world on first
+// use, and completes what is due. Never returns null.
+SIMCORE_API sim::World* SimLockWorld();
+SIMCORE_API void SimUnlockWorld();
+SIMCORE_API uint64_t SimNowMs();
+// Sleeps a world delay through the time scale, without the lock.
+SIMCORE_API void SimSleepWorldMs(int64_t worldMs);
+
+struct SimFaultAction
+{
+    int Mode;   // sim::FaultMode; a block has already been waited out
+    int Value;
+};
+// Records "function(args)" and applies the function's fault switch.
+SIMCORE_API SimFaultAction SimBeginCall(const char* function, const std::string& args);
+
+// Holds the world lock for a scope.
+class WorldLock
+{
+public:
+    WorldLock() : m_world(SimLockWorld()) {}
+    ~WorldLock() { SimUnlockWorld(); }
+    WorldLock(const WorldLock&) = delete;
+    WorldLock& operator=(const WorldLock&) = delete;
+    sim::World& operator*() const { return *m_world; }
+    sim::World* operator->() const { return m_world; }
+
+private:
+    sim::World* m_world;
+};
