@@ -44,3 +44,14 @@ int g_OsCode = 0;
 
 bool g_LogOn = false;
 std::string g_LogPath;
+
+std::atomic<bool> g_EditorOrApBusy{false};
+std::atomic<bool> DeviceOffSW{false};
+std::atomic<bool> bDOSiteSurveyThread{false};
+std::atomic<bool> g_bDoing_WPS{false};
+std::atomic<bool> RadioOffHW{false};
+std::atomic<bool> g_WepKeyMismatch{false};
+std::atomic<bool> g_WzcActive{false};
+std::atomic<bool> g_MeshMode{false};
+std::atomic<bool> bIsUnplug{false};
+char NicGuid[50] = {};

@@ -56,3 +56,16 @@ extern int g_OsCode;
 // ---- Log ----
 extern bool g_LogOn;
 extern std::string g_LogPath;
+
+// ---- Shell flags that the pages and the adapter monitor write and the link engine reads ----
+#include <atomic>
+extern std::atomic<bool> g_EditorOrApBusy;      // the profile editor or the Soft AP page is open
+extern std::atomic<bool> DeviceOffSW;           // no usable adapter
+extern std::atomic<bool> bDOSiteSurveyThread;   // a site survey runs
+extern std::atomic<bool> g_bDoing_WPS;          // a WPS run is in progress
+extern std::atomic<bool> RadioOffHW;            // the hardware radio switch is off
+extern std::atomic<bool> g_WepKeyMismatch;      // the link's WEP key does not match
+extern std::atomic<bool> g_WzcActive;           // Windows zero configuration is in charge
+extern std::atomic<bool> g_MeshMode;            // the adapter runs in mesh mode
+extern std::atomic<bool> bIsUnplug;             // the selected adapter was removed
+extern char NicGuid[50];                        // name of the selected adapter

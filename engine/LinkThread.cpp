@@ -1,0 +1,592 @@
+// The link thread, its starter and stop sequence, and the link policy.
+//
+// Every start raises a generation number; a thread whose generation is no longer the
+// newest takes that as a stop request at each of its tests, so the newest request always
+// wins even when the old thread misses bExitLinkProfile. One mutex lets only one link thread
+// run its body at a time, and g_LinkThreadDone is set when the last running thread ends.
+#include "engine/LinkThread.h"
+
+#include "engine/Calvora.h"
+#include "engine/Globals.h"
+#include "engine/LinkProfile.h"
+#include "engine/Log.h"
+#include "engine/Ostrel.h"
+#include "engine/Platform.h"
+#include "engine/ProfileStore.h"
+#include "engine/Sleep.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+ProfileRecord g_CurrentProfile = {};
+std::atomic<bool> bExitLinkProfile{false};
+std::atomic<bool> g_LinkInProgress{false};
+std::atomic<bool> g_InLinkDefault{false};
+std::atomic<CWinThread*> g_pLinkThread{nullptr};
+
+namespace {
+// 0x01 .. 0x10 twice and a zero: no network has it.
+const char kParkingSsid[33] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                               1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 0};
+const char kApProfileName[] = "Access Point Mode";
+const char kFixedApAddress[] = "169.254.123.1";
+constexpr int kOsWindows7 = 109;
+
+// Guards g_CurrentProfile, the generation and the count of running threads.
+CRITICAL_SECTION& StateLock()
+{
+    static CRITICAL_SECTION lock = [] {
+        CRITICAL_SECTION cs;
+        ::InitializeCriticalSection(&cs);
+        return cs;
+    }();
+    return lock;
+}
+
+class Locked
+{
+public:
+    Locked() { ::EnterCriticalSection(&StateLock()); }
+    ~Locked() { ::LeaveCriticalSection(&StateLock()); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+};
+
+std::atomic<unsigned> g_LinkGeneration{0};
+int g_RunningLinkThreads = 0;  // started and not yet ended; under StateLock
+
+// Held by a link thread for its whole body.
+HANDLE RunMutex()
+{
+    static HANDLE mutex = ::CreateMutexA(nullptr, FALSE, nullptr);
+    return mutex;
+}
+
+// What a link thread works on: its own copy of the record and its generation.
+struct LinkRequest
+{
+    unsigned Generation = 0;
+    ProfileRecord Record = {};
+    const char* Exit3Reason = nullptr;
+    ~LinkRequest() { WipeBytes(&Record, sizeof Record); }
+};
+
+bool Superseded(const LinkRequest& run)
+{
+    return run.Generation != g_LinkGeneration.load();
+}
+bool ExitAsked(const LinkRequest& run)
+{
+    return bExitLinkProfile || Superseded(run);
+}
+bool AnyStop(const LinkRequest& run)
+{
+    return ExitAsked(run) || !bProtocolDriverInitialized || bIsUnplug || DeviceOffSW;
+}
+// Inside the watch loop an ad hoc profile stops the thread too.
+bool WatchStop(const LinkRequest& run)
+{
+    return AnyStop(run) || !run.Record.Infrastructure();
+}
+bool WzcInCharge()
+{
+    return g_WzcActive && g_OsAtLeastXP;
+}
+
+// Sleeps on the calling (possibly user-interface) thread in 50 ms slices, dispatching
+// messages between them.
+void SleepPumping(unsigned ms)
+{
+    for (unsigned slept = 0; slept < ms; slept += 50) {
+        PumpMessages();
+        ScaledSleep(ms - slept < 50 ? ms - slept : 50);
+    }
+    PumpMessages();
+}
+
+// Tests the event up to rounds + 1 times with ms between tests, dispatching messages.
+bool WaitPumping(CEvent& event, int rounds, unsigned ms)
+{
+    for (int round = 0; round < rounds; ++round) {
+        for (unsigned slept = 0; slept < ms; slept += 50) {
+            if (event.IsSet())
+                return true;
+            PumpMessages();
+            ScaledSleep(50);
+        }
+    }
+    return event.IsSet();
+}
+
+void RaiseGeneration()
+{
+    Locked lock;
+    ++g_LinkGeneration;
+}
+
+void ReapplyPowerSave()
+{
+    QV_SetPowerSaveMode(QV_GetPowerSaveMode());
+}
+
+// Waits for the link thread before this one to leave; false when this one was superseded
+// meanwhile.
+bool EnterRunLock(const LinkRequest& run)
+{
+    for (;;) {
+        DWORD rc = ::WaitForSingleObject(RunMutex(), 10);
+        if (rc == WAIT_OBJECT_0 || rc == WAIT_ABANDONED)
+            return true;
+        if (rc == WAIT_FAILED || Superseded(run))
+            return false;
+    }
+}
+
+void LinkOnce(LinkRequest& run, const char* before, const char* after)
+{
+    WriteLog(before);
+    g_LinkInProgress = true;
+    LinkProfile(&run.Record, run.Record.ProfileName);
+    WriteLog(after);
+    g_LinkInProgress = false;
+}
+
+int Exit3(LinkRequest& run)
+{
+    if (ExitAsked(run))
+        run.Exit3Reason = "<< End LinkProfileThread bExitLinkProfile";
+    else if (!bProtocolDriverInitialized)
+        run.Exit3Reason = "<< End LinkProfileThread !bProtocolDriverInitialized";
+    else if (bIsUnplug)
+        run.Exit3Reason = "<< End LinkProfileThread bIsUnplug";
+    else if (DeviceOffSW)
+        run.Exit3Reason = "<< End LinkProfileThread DeviceOffSW";
+    return 3;
+}
+
+// The thread's body; the exit number, or 0 for a return before the start line.
+int RunLink(LinkRequest& run)
+{
+    const ProfileRecord& rec = run.Record;
+    if (DeviceOffSW || ExitAsked(run) || g_LinkInProgress || WzcInCharge() || !bProtocolDriverInitialized || bIsUnplug)
+        return 0;
+    WriteLog(">> Start LinkProfileThread");
+    if (ExitAsked(run))
+        return 2;
+
+    for (int i = 0; i < 50 && bDOSiteSurveyThread; ++i) {
+        WriteLogValue("LinkProfileThread bDOSiteSurveyThread", bDOSiteSurveyThread);
+        ScaledSleep(100);
+        if (ExitAsked(run) || !bProtocolDriverInitialized || bIsUnplug)
+            return 1;
+    }
+    if (!bProtocolDriverInitialized || bIsUnplug || DeviceOffSW)
+        return 2;
+
+    if (g_SettleDelay) {
+        ScaledSleep(2000);
+        g_SettleDelay = false;
+        if (ExitAsked(run))
+            return Exit3(run);
+    }
+    if (!bProtocolDriverInitialized || bIsUnplug || DeviceOffSW)
+        return Exit3(run);
+
+    // Park the station on a network nobody has, so the profile starts from no link.
+    bool parkedOnAny = false;
+    WriteLog("QV_AP_GetIsAPMode ->");
+    if (QV_AP_GetIsAPMode()) {
+        WriteLog("<- QV_AP_GetIsAPMode");
+    } else {
+        WriteLog("<- QV_AP_GetIsAPMode");
+        WriteLog("QV_Disassociate ->");
+        QV_Disassociate();
+        WriteLog("<- QV_Disassociate");
+        ReapplyPowerSave();
+        QV_SetPrivacy(0, 64);
+        QV_SetAuthenticaionMode(0);
+        parkedOnAny = g_UseAnySsid;
+        WriteLog("QV_SetSSID ->");
+        QV_SetSSID(parkedOnAny ? "ANY" : kParkingSsid);
+        WriteLog("<- QV_SetSSID");
+    }
+
+    for (;;) {
+        if (ExitAsked(run))
+            return 4;
+        if (!(bProtocolDriverInitialized && RadioOffHW))
+            break;
+        ScaledSleep(500);
+    }
+    if (ExitAsked(run) || !bProtocolDriverInitialized || bIsUnplug || DeviceOffSW)
+        return 4;
+
+    for (int i = 0; i < 50 && bDOSiteSurveyThread; ++i) {
+        ScaledSleep(500);
+        if (AnyStop(run))
+            return 5;
+    }
+    if (!bProtocolDriverInitialized)
+        return 6;
+
+    LinkOnce(run, "DoLinkProfile ->", "<- DoLinkProfile");
+    if (AnyStop(run))
+        return 8;
+
+    char ssid[33] = {};
+    std::memcpy(ssid, rec.Ssid, 32);
+    for (;;) {
+        if (!bProtocolDriverInitialized || parkedOnAny || QV_AP_GetIsAPMode() || rec.Use8021X() ||
+            !rec.Infrastructure() || bIsUnplug)
+            return 99;
+        if (ExitAsked(run))
+            return 10;
+
+        for (int i = 0; i < 30 && bProtocolDriverInitialized; ++i) {
+            if (QV_AP_GetIsAPMode())
+                break;
+            ScaledSleep(1000);
+            if (bIsUnplug || !rec.Infrastructure())
+                break;
+            if (ExitAsked(run) || !bProtocolDriverInitialized || DeviceOffSW)
+                return 9;
+        }
+        if (WatchStop(run))
+            return 10;
+        if (QV_AP_GetIsAPMode())
+            return 99;
+        if (WatchStop(run))
+            return 11;
+
+        LinkState link;
+        bool connected = QueryLinkState(&link);
+        if (WatchStop(run))
+            return 12;
+        while (RadioOffHW) {
+            ScaledSleep(500);
+            if (WatchStop(run))
+                return 13;
+        }
+        if (!bProtocolDriverInitialized || !rec.Infrastructure())
+            return 14;
+
+        bool check = true;
+        if (WzcInCharge()) {
+            ScaledSleep(2000);
+            check = false;
+        } else if (g_EditorOrApBusy) {
+            check = false;
+        }
+        if (check && !(connected && std::strcmp(link.Ssid, ssid) == 0)) {
+            QV_Rescan();
+            ScaledSleep(2000);
+            if (ExitAsked(run) || bIsUnplug || !rec.Infrastructure())
+                return 99;
+            if (g_bDoing_WPS)
+                WriteLog("g_bDoing_WPS == true");
+            else
+                LinkOnce(run, "DoLinkProfile2 ->", "<- DoLinkProfile2");
+        }
+        if (WatchStop(run))
+            return 16;
+    }
+}
+
+// The end of every link thread: the last one to end signals that none runs.
+void EndLinkThread()
+{
+    Locked lock;
+    if (--g_RunningLinkThreads <= 0) {
+        g_RunningLinkThreads = 0;
+        g_LinkThreadDone.SetEvent();
+    }
+}
+}  // namespace
+
+void CopyCurrentProfile(ProfileRecord* out)
+{
+    Locked lock;
+    if (out != &g_CurrentProfile)
+        std::memcpy(out, &g_CurrentProfile, sizeof g_CurrentProfile);
+}
+
+void SetCurrentProfile(const ProfileRecord* record)
+{
+    Locked lock;
+    if (!record)
+        std::memset(&g_CurrentProfile, 0, sizeof g_CurrentProfile);
+    else if (record != &g_CurrentProfile)
+        std::memcpy(&g_CurrentProfile, record, sizeof g_CurrentProfile);
+}
+
+UINT LinkProfileThread(LPVOID param)
+{
+    std::unique_ptr<LinkRequest> run(static_cast<LinkRequest*>(param));
+    if (EnterRunLock(*run)) {
+        int exitNumber = RunLink(*run);
+        if (exitNumber) {
+            char text[64];
+            std::snprintf(text, sizeof text, "<< End LinkProfileThread %d", exitNumber);
+            WriteLog(text);
+            if (exitNumber == 3 && run->Exit3Reason)
+                WriteLog(run->Exit3Reason);
+        }
+        ::ReleaseMutex(RunMutex());
+    }
+    EndLinkThread();
+    return 0;
+}
+
+void StartLinkProfileThread(const ProfileRecord* list, int count, const char* name)
+{
+    if (!list || count <= 0 || !name || !name[0])
+        return;
+    int index = FindProfile(list, count, name);
+    if (index < 0)
+        index = 0;
+    auto request = std::make_unique<LinkRequest>();
+    {
+        Locked lock;  // the list may be g_CurrentProfile itself
+        std::memcpy(&request->Record, &list[index], sizeof request->Record);
+    }
+    size_t ssidLength = strnlen(request->Record.Ssid, sizeof request->Record.Ssid);
+    if (ssidLength == 0 || ssidLength > 32)
+        return;
+
+    for (int i = 0; i < 50 && !g_LinkGate.IsSet(); ++i) {
+        PumpMessages();
+        ScaledSleep(50);
+    }
+    SetCurrentProfile(&request->Record);
+    if (!g_LinkThreadDone.IsSet()) {
+        bExitLinkProfile = true;
+        WaitPumping(g_LinkThreadDone, 5, 500);
+        bExitLinkProfile = false;
+    }
+
+    Locked lock;
+    request->Generation = ++g_LinkGeneration;
+    ++g_RunningLinkThreads;
+    g_LinkThreadDone.ResetEvent();
+    LinkRequest* raw = request.release();
+    CWinThread* thread = AfxBeginThread(LinkProfileThread, raw, THREAD_PRIORITY_NORMAL);
+    if (!thread) {
+        delete raw;
+        if (--g_RunningLinkThreads <= 0) {
+            g_RunningLinkThreads = 0;
+            g_LinkThreadDone.SetEvent();
+        }
+    }
+    g_pLinkThread = thread;
+}
+
+void StopLinkProfileThread()
+{
+    if (g_LinkThreadDone.IsSet())
+        return;
+    bExitLinkProfile = true;
+    WaitPumping(g_LinkThreadDone, 5, 500);
+    RaiseGeneration();
+    bExitLinkProfile = false;
+}
+
+bool QueryLinkState(LinkState* out)
+{
+    std::memset(out, 0, sizeof *out);
+    out->State = 3;
+    out->Word = LinkWord::None;
+    if (!bProtocolDriverInitialized)
+        return false;
+    bool connected = QV_GetStatusMediaStatus();
+    if (connected) {
+        int strength = 0, link = 0;
+        QV_GetStatusSignalInfo(&strength, &link);
+        if (link == -1)
+            connected = false;
+    }
+    char ssid[50] = {};
+    QV_GetStatusLinkInfo(&out->State, &out->Type, ssid, out->Bssid);
+    std::memcpy(out->Ssid, ssid, 32);
+
+    if (RadioOffHW) {
+        out->Word = LinkWord::RadioOff;
+        connected = false;
+    } else if (g_MeshMode) {
+        out->Word = LinkWord::Mesh;
+    } else if (g_WepKeyMismatch && connected) {
+        out->Word = LinkWord::WepMismatch;
+    } else if (out->State == 0) {
+        out->Word = LinkWord::Checking;
+        out->Type = -1;  // no type while checking
+    } else if (out->State == 1 && connected) {
+        out->Word = LinkWord::Associated;
+    } else if (out->State == 2 && connected) {
+        out->Word = QV_GetStatusMediaStatus() ? LinkWord::AdHoc : LinkWord::AdHocNoLink;
+    } else {
+        out->Word = LinkWord::NotAssociated;
+    }
+    if (out->Word == LinkWord::Checking || out->Word == LinkWord::AdHocNoLink || out->Word == LinkWord::NotAssociated) {
+        g_SettleDelay = true;
+        connected = false;
+    }
+    if (out->Type == 1 && !connected)
+        out->Ssid[0] = '\0';
+    out->Connected = connected;
+    return connected;
+}
+
+bool IsAlreadyLinked(const char* ssid, const unsigned char* bssid, int securityClass)
+{
+    int state = 3, type = 0;
+    char linkSsid[50] = {};
+    unsigned char linkBssid[6] = {};
+    QV_GetStatusLinkInfo(&state, &type, linkSsid, linkBssid);
+    if (!linkSsid[0] || g_SettleDelay || std::strcmp(linkSsid, ssid) != 0 || std::memcmp(linkBssid, bssid, 6) != 0 ||
+        !QV_GetStatusMediaStatus())
+        return false;
+    if (securityClass == kClassAny)
+        return true;
+    int encryption = 0, second = 0;
+    QV_GetStatusSecurityInfo(&encryption, &second);
+    int mapped = encryption == 0                     ? kClassWep
+                 : encryption == 4 || encryption == 5 ? kClassTkip
+                 : encryption == 6 || encryption == 7 ? kClassAes
+                                                      : kClassOpen;
+    return mapped == securityClass;
+}
+
+void LinkANY()
+{
+    if (QV_AP_GetIsAPMode() || !bProtocolDriverInitialized || WzcInCharge())
+        return;
+    WriteLog(">>**LinkANY()**");
+    const char* ssid = g_UseAnySsid ? "ANY" : kParkingSsid;
+    QV_Disassociate();
+    ProfileRecord parking = {};
+    std::strcpy(parking.ProfileName, ssid);
+    std::strcpy(parking.Ssid, ssid);
+    parking.SetInfrastructure(1);
+    {
+        Locked lock;  // a running link thread gives way to the parking
+        SetCurrentProfile(&parking);
+        ++g_LinkGeneration;
+    }
+    ReapplyPowerSave();
+    int a = 0, b = 0, c = 0, d = 0, e = 0;
+    QV_GetRates(&a, &b, &c, &d, &e);
+    QV_SetRates(a != 0, b, c, d, e);
+    QV_SetPrivacy(0, 64);
+    QV_SetAuthenticaionMode(0);
+    QV_SetSSID(ssid);
+}
+
+namespace {
+int SecurityClassOf(const ProfileRecord& r)
+{
+    if (!r.Privacy())
+        return kClassOpen;
+    if (r.AuthMode() == kAuthOpen || r.AuthMode() == kAuthShared)
+        return kClassWep;
+    return r.Cipher() == kFlagCipherTkip ? kClassTkip : r.Cipher() == kFlagCipherAes ? kClassAes : kClassWep;
+}
+
+void LinkAccessPointProfile()
+{
+    ProfileRecord ap = {};
+    LoadAPProfile(&ap);
+    StartLinkProfileThread(&ap, 1, kApProfileName);
+    WipeBytes(&ap, sizeof ap);
+}
+
+void LinkStationDefault()
+{
+    std::vector<ProfileRecord> list(kMaxProfiles);
+    int count = ReadProfileList(list.data());
+    int index = FindDefaultProfile(list.data(), count);
+    const ProfileRecord* def = index >= 0 ? &list[index] : nullptr;
+
+    if (QV_ZeroConfigService() && QV_IsXPConfig()) {
+        WriteLog("============UILinkDefaultProfile  (bWZCSVCRunning)===========");
+        if (def)
+            StartLinkProfileThread(list.data(), count, def->ProfileName);
+    } else {
+        WriteLogPair("============UILinkDefaultProfile===========", "ProfileCount", count);
+        if (count > 0 && !def) {
+            WriteLog("============UILinkDefaultProfile  (no default)===========");
+        } else if (count > 0) {
+            char ssid[33] = {};
+            std::memcpy(ssid, def->Ssid, 32);
+            bool keep = IsAlreadyLinked(ssid, def->Bssid, SecurityClassOf(*def)) && g_OsCode < kOsWindows7 &&
+                        def->Infrastructure();
+            if (!keep)
+                StartLinkProfileThread(list.data(), count, def->ProfileName);
+        } else {
+            LinkState link;
+            bool connected = QueryLinkState(&link);
+            if (connected) {
+                int strength = 0, second = 0;
+                QV_GetStatusSignalInfo(&strength, &second);
+                if (second == -1)
+                    connected = false;
+            }
+            WriteLog("============UILinkDefaultProfile  (LinkANY)===========");
+            if (!connected && g_UseAnySsid)
+                LinkANY();
+        }
+    }
+    WipeBytes(list.data(), list.size() * sizeof(ProfileRecord));
+}
+}  // namespace
+
+void UILinkDefaultProfile()
+{
+    WriteLog("============UILinkDefaultProfile===========");
+    if (WzcInCharge() || !bProtocolDriverInitialized || RadioOffHW)
+        return;
+
+    if (UIType == 1) {  // the adapter is always an access point
+        if (!QV_AP_GetIsAPMode())
+            QV_AP_SwitchToAPMode();
+        LinkAccessPointProfile();
+        unsigned char mac[100] = {};
+        QV_GetMacAddress(mac);
+        OstrelIpRecord ip = {};
+        if (GetIpInformation(mac, &ip) && _stricmp(ip.Ip, kFixedApAddress) != 0)
+            QV_SetNicTcpipAddr(NicGuid, 0, kFixedApAddress, "255.255.255.0", "", "");
+        SleepPumping(200);
+        return;
+    }
+
+    if (g_InLinkDefault.exchange(true)) {
+        WriteLog("============In UILinkDefaultProfile===========");
+        return;
+    }
+    if (g_MeshMode) {
+        ProfileRecord mesh = {};
+        LoadMeshProfile(&mesh);
+        SleepPumping(500);
+        StartLinkProfileThread(&mesh, 1, mesh.ProfileName);
+        WipeBytes(&mesh, sizeof mesh);
+    } else if (QV_AP_GetIsAPMode()) {
+        WriteLog("============UILinkDefaultProfile  (AP_Mode)===========");
+        LinkAccessPointProfile();
+    } else {
+        LinkStationDefault();
+    }
+    g_InLinkDefault = false;
+}
+
+void LinkCurrentOrDefaultProfile()
+{
+    if (WzcInCharge())
+        return;
+    auto current = std::make_unique<ProfileRecord>();
+    CopyCurrentProfile(current.get());
+    if (current->Ssid[0])
+        StartLinkProfileThread(current.get(), 1, current->ProfileName);
+    else
+        UILinkDefaultProfile();
+    WipeBytes(current.get(), sizeof *current);
+}

@@ -1,0 +1,586 @@
+// The link thread and the link policy against the simulated adapter: parking and linking,
+// the newest request winning over a slow link, the exits of every wait, the watch loop's
+// relink, and UILinkDefaultProfile in each mode. Engine sleeps run on a shrunk time scale.
+#include "engine/Calvora.h"
+#include "engine/Globals.h"
+#include "engine/LinkThread.h"
+#include "engine/Log.h"
+#include "engine/ProfileStore.h"
+#include "engine/Settings.h"
+#include "engine/Sleep.h"
+#include "sim/SimControl.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+const char kCafeBssid[] = "00:1A:2B:3C:00:01";
+const char kCafeSection[] = "Ssid=CafeOpen\nBssid=00:1A:2B:3C:00:01\nChannel=1\nSecurity=open";
+const char kParkingCall[] =
+    "QV_SetSSID(\"\\x01\\x02\\x03\\x04\\x05\\x06\\x07\\x08\\x09\\x0A\\x0B\\x0C\\x0D\\x0E\\x0F\\x10"
+    "\\x01\\x02\\x03\\x04\\x05\\x06\\x07\\x08\\x09\\x0A\\x0B\\x0C\\x0D\\x0E\\x0F\\x10\")";
+
+std::string Scenario(const char* mode)
+{
+    return std::string("[World]\nTimeScale=0\n[Adapter1]\nName={6B1F0C2A-5D3E-4A7B-9C21-0E8F4A6D3B10}\n"
+                       "Mac=00:0C:43:30:52:70\nMeshRole=1\nMode=") +
+           mode + "\n[Network1]\n" + kCafeSection +
+           "\n[Network2]\nSsid=HomeNet\nBssid=00:1A:2B:3C:00:05\nChannel=6\nSecurity=wpa2-psk\nCipher=aes\n"
+           "Passphrase=correct horse battery\n"
+           "[Network3]\nSsid=ANYNOT\nBssid=00:1A:2B:3C:00:09\nChannel=6\nSecurity=open\n";
+}
+
+ProfileRecord OpenProfile(const char* name, const char* ssid)
+{
+    ProfileRecord r = {};
+    std::strcpy(r.ProfileName, name);
+    std::strcpy(r.Ssid, ssid);
+    r.SetInfrastructure(1);
+    r.Channel = 1;
+    return r;
+}
+
+ProfileRecord HomeNetProfile()
+{
+    ProfileRecord r = OpenProfile("Home", "HomeNet");
+    r.Channel = 6;
+    r.SetPrivacy(1);
+    r.SetAuthMode(kAuthWpa2);
+    r.SetCipher(kFlagCipherAes);
+    std::strcpy(r.Passphrase, "correct horse battery");
+    r.PassphraseLength = 21;
+    return r;
+}
+
+bool WaitFor(const std::function<bool()>& condition, int ms = 5000)
+{
+    for (int i = 0; i < ms; ++i) {
+        if (condition())
+            return true;
+        ::Sleep(1);
+    }
+    return condition();
+}
+
+class LinkThreadTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        std::string world = "link_thread_tests_" + std::to_string(::GetCurrentProcessId());
+        ::SetEnvironmentVariableA("TANDREL_SIM_WORLD", world.c_str());
+        ASSERT_TRUE(Sim_OpenWorld(world.c_str()));
+        char temp[MAX_PATH];
+        ::GetTempPathA(sizeof temp, temp);
+        s_logPath = std::string(temp) + "LinkThreadTest" + std::to_string(::GetCurrentProcessId()) + ".LOG";
+        g_LinkThreadDone.SetEvent();  // as the main window's start does: no link thread runs
+    }
+
+    void SetUp() override { Start("station"); }
+
+    void TearDown() override
+    {
+        StopLinkProfileThread();
+        EXPECT_EQ(::WaitForSingleObject(g_LinkThreadDone, 5000), WAIT_OBJECT_0) << "a link thread is left running";
+        Sim_ClearFaults();
+        RadioOffHW = false;
+        bDOSiteSurveyThread = false;
+        g_bDoing_WPS = false;
+        g_EditorOrApBusy = false;
+        DeviceOffSW = false;
+        g_MeshMode = false;
+        g_MeshRole = 0;
+        UIType = 0;
+        g_InLinkDefault = false;
+        ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, kTandrelKey);
+        ::DeleteFileA(s_logPath.c_str());
+    }
+
+    void Start(const char* mode)
+    {
+        ASSERT_TRUE(Sim_ResetWorld(Scenario(mode).c_str()));
+        Sim_SetTimeScale(0);
+        SetTimeScale(0.001);
+        auto list = std::make_unique<AdapterList>();
+        std::memset(list.get(), 0, sizeof(AdapterList));
+        QV_GetAdapterList(list.get(), 0);
+        QV_SetDefaultAdapterIndex(0);
+        ASSERT_EQ(QV_Initialize(0), 1);
+        std::memset(g_DriverPath, 0, sizeof g_DriverPath);
+        QV_GetDriverPath(g_DriverPath);
+        std::strcpy(NicGuid, list->Names[0]);
+        g_OsCode = 109;
+        g_OsAtLeastXP = true;
+        g_SwMode = 1;
+        g_WzcActive = false;
+        bProtocolDriverInitialized = true;
+        bIsUnplug = false;
+        g_SettleDelay = false;
+        g_UseAnySsid = true;
+        g_LinkGate.SetEvent();
+        g_InstallName = "LinkThreadTest";
+        ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, kTandrelKey);
+        HKEY key;
+        ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, PerInstallKeyPath().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                    nullptr, &key, nullptr), ERROR_SUCCESS);
+        ::RegCloseKey(key);
+        ::DeleteFileA(s_logPath.c_str());
+        ASSERT_EQ(OpenLogFileAt(s_logPath), 1);
+        Sim_ClearCalls();
+    }
+
+    static std::string State(const char* key)
+    {
+        char text[512] = {};
+        EXPECT_TRUE(Sim_GetState(0, key, text, sizeof text)) << key;
+        return text;
+    }
+    static bool LinkedTo(const char* ssid)
+    {
+        return State("link.ssid") == ssid && State("link.media") == "1";
+    }
+    static std::vector<std::string> Calls()
+    {
+        std::vector<std::string> calls;
+        char text[1024];
+        for (int i = 0, n = Sim_GetCallCount(); i < n; ++i)
+            if (Sim_GetCall(i, text, sizeof text, nullptr, nullptr, nullptr))
+                calls.push_back(text);
+        return calls;
+    }
+    static int CountCalls(const char* prefix)
+    {
+        int count = 0;
+        for (int i = Sim_FindCall(prefix, 0); i >= 0; i = Sim_FindCall(prefix, i + 1))
+            ++count;
+        return count;
+    }
+    static std::string Log()
+    {
+        std::ifstream file(s_logPath, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+    // A WriteLog line; from a byte offset of the log on.
+    static bool Logged(const std::string& line, size_t from = 0)
+    {
+        return Log().find("<<<*** " + line + " ***>>>", from) != std::string::npos;
+    }
+    static bool LoggedText(const std::string& text)
+    {
+        return Log().find(text) != std::string::npos;
+    }
+    static bool WaitLogged(const std::string& line, int ms = 5000)
+    {
+        return WaitFor([&] { return Logged(line); }, ms);
+    }
+    static bool WaitThreadDone(int ms = 5000)
+    {
+        return ::WaitForSingleObject(g_LinkThreadDone, ms) == WAIT_OBJECT_0;
+    }
+    static void Link(ProfileRecord r)
+    {
+        StartLinkProfileThread(&r, 1, r.ProfileName);
+    }
+
+    static std::string s_logPath;
+};
+std::string LinkThreadTest::s_logPath;
+
+// ---- starting and parking ----
+TEST_F(LinkThreadTest, DefaultProfileFromTheStoreLinksThroughTheThread)
+{
+    ProfileRecord list[2] = {OpenProfile("Cafe", "CafeOpen"), HomeNetProfile()};
+    list[1].SetDefault(1);
+    WriteProfileList(list, 2);
+
+    g_SettleDelay = true;
+    UILinkDefaultProfile();
+    ASSERT_TRUE(WaitThreadDone());
+    EXPECT_TRUE(WaitFor([] { return LinkedTo("HomeNet"); }));
+    EXPECT_TRUE(Logged("<< End LinkProfileThread 99")) << "parked on ANY: ends after the first link";
+    EXPECT_FALSE(g_SettleDelay);
+
+    std::vector<std::string> calls = Calls();
+    auto any = std::find(calls.begin(), calls.end(), "QV_SetSSID(\"ANY\")");
+    auto home = std::find(calls.begin(), calls.end(), "QV_SetSSID(\"HomeNet\")");
+    ASSERT_NE(any, calls.end());
+    EXPECT_LT(any, home);
+    EXPECT_EQ(State("link.ssid"), "HomeNet");
+}
+
+TEST_F(LinkThreadTest, ParkingOnTheLongSsidKeepsWatching)
+{
+    g_UseAnySsid = false;
+    Link(OpenProfile("Cafe", "CafeOpen"));
+    ASSERT_TRUE(WaitLogged("<- DoLinkProfile"));
+    EXPECT_TRUE(WaitFor([] { return LinkedTo("CafeOpen"); }));
+    EXPECT_GE(Sim_FindCall(kParkingCall, 0), 0);
+    EXPECT_FALSE(WaitThreadDone(100)) << "a plain infrastructure profile is watched";
+}
+
+TEST_F(LinkThreadTest, AdHocAndDot1xProfilesLinkOnce)
+{
+    g_UseAnySsid = false;
+    ProfileRecord adhoc = OpenProfile("Games", "GamesAdHoc");
+    adhoc.SetInfrastructure(0);
+    ProfileRecord dot1x = OpenProfile("Corp", "CorpNet");
+    dot1x.SetPrivacy(1);
+    dot1x.SetAuthMode(kAuthWpa2);
+    dot1x.SetUse8021X(1);
+    for (const ProfileRecord& r : {adhoc, dot1x}) {
+        SCOPED_TRACE(r.ProfileName);
+        ::DeleteFileA(s_logPath.c_str());
+        Link(r);
+        ASSERT_TRUE(WaitThreadDone());
+        EXPECT_TRUE(Logged("<< End LinkProfileThread 99"));
+    }
+}
+
+TEST_F(LinkThreadTest, ANYIsALiteralSsidThatNoNetworkHas)
+{
+    Link(OpenProfile("Cafe", "CafeOpen"));
+    ASSERT_TRUE(WaitThreadDone());
+    Sim_ClearCalls();
+    LinkANY();
+    EXPECT_EQ(Calls().back(), "QV_SetSSID(\"ANY\")");
+    Sleep(50);
+    EXPECT_EQ(State("link.state"), "3");
+    ProfileRecord current;
+    CopyCurrentProfile(&current);
+    EXPECT_STREQ(current.Ssid, "ANY");
+    EXPECT_EQ(current.Flags, 1u << ProfileFlagBits::Infrastructure);
+}
+
+TEST_F(LinkThreadTest, NameNotInTheListLinksTheFirstRecord)
+{
+    ProfileRecord list[2] = {OpenProfile("Cafe", "CafeOpen"), HomeNetProfile()};
+    StartLinkProfileThread(list, 2, "Nobody");
+    ASSERT_TRUE(WaitThreadDone());
+    EXPECT_TRUE(WaitFor([] { return LinkedTo("CafeOpen"); }));
+}
+
+TEST_F(LinkThreadTest, UnusableRequestsKeepTheRunningThread)
+{
+    g_UseAnySsid = false;
+    Link(OpenProfile("Cafe", "CafeOpen"));
+    ASSERT_TRUE(WaitLogged("<- DoLinkProfile"));
+    ProfileRecord empty = OpenProfile("Empty", "");
+    ProfileRecord tooLong = OpenProfile("Long", "");
+    std::memset(tooLong.Ssid, 'x', 33);
+    StartLinkProfileThread(&empty, 1, empty.ProfileName);
+    StartLinkProfileThread(&tooLong, 1, tooLong.ProfileName);
+    StartLinkProfileThread(&empty, 1, "");
+    EXPECT_FALSE(WaitThreadDone(50));
+    ProfileRecord current;
+    CopyCurrentProfile(&current);
+    EXPECT_STREQ(current.Ssid, "CafeOpen");
+}
+
+TEST_F(LinkThreadTest, AnImmediateReturnStillSignalsDone)
+{
+    DeviceOffSW = true;
+    Link(OpenProfile("Cafe", "CafeOpen"));
+    EXPECT_TRUE(WaitThreadDone(2000));
+    EXPECT_FALSE(Logged(">> Start LinkProfileThread"));
+}
+
+// ---- the newest request wins ----
+TEST_F(LinkThreadTest, SecondRequestDuringASlowLinkWins)
+{
+    Sim_SetFault("QV_CCX_ENABLE_RM", SIM_FAULT_BLOCK, 1, 0);  // the first LinkProfile hangs here
+    Link(OpenProfile("Cafe", "CafeOpen"));
+    ASSERT_TRUE(WaitFor([] { return Sim_FindCall("QV_CCX_ENABLE_RM", 0) >= 0; }));
+
+    Link(HomeNetProfile());  // gives up waiting for the old thread and starts the new one
+    Sleep(50);
+    Sim_ReleaseFault("QV_CCX_ENABLE_RM");
+    ASSERT_TRUE(WaitThreadDone());
+    EXPECT_TRUE(WaitFor([] { return LinkedTo("HomeNet"); }));
+    EXPECT_TRUE(Logged("<< End LinkProfileThread 8")) << "the old thread ends after its LinkProfile";
+    EXPECT_TRUE(Logged("<< End LinkProfileThread 99"));
+
+    // One thread at a time: every call of the old thread comes before the new one's first.
+    std::vector<unsigned> threads;
+    char text[1024];
+    unsigned thread = 0;
+    for (int i = 0, n = Sim_GetCallCount(); i < n; ++i) {
+        Sim_GetCall(i, text, sizeof text, &thread, nullptr, nullptr);
+        if (thread != ::GetCurrentThreadId() && (threads.empty() || threads.back() != thread))
+            threads.push_back(thread);
+    }
+    EXPECT_EQ(threads.size(), 2u) << "the calls of two link threads interleave";
+    EXPECT_GT(Sim_FindCall("QV_SetSSID(\"HomeNet\")", Sim_FindCall("QV_SetSSID(\"CafeOpen\")", 0)), 0);
+}
+
+TEST_F(LinkThreadTest, StopSequenceEndsAThreadThatMissesTheRequest)
+{
+    Sim_SetFault("QV_CCX_ENABLE_RM", SIM_FAULT_BLOCK, 1, 0);
+    Link(OpenProfile("Cafe", "CafeOpen"));
+    ASSERT_TRUE(WaitFor([] { return Sim_FindCall("QV_CCX_ENABLE_RM", 0) >= 0; }));
+    StopLinkProfileThread();  // gives up while the thread is inside LinkProfile
+    EXPECT_FALSE(bExitLinkProfile);
+    Sim_ReleaseFault("QV_CCX_ENABLE_RM");
+    EXPECT_TRUE(WaitThreadDone());
+    EXPECT_TRUE(Logged("<< End LinkProfileThread 8"));
+}
+
+// ---- a stop in each wait ends the thread with that wait's exit ----
+TEST_F(LinkThreadTest, StopDuringEachWait)
+{
+    struct Case {
+        const char* title;
+        double scale;
+        std::function<void()> before;                 // puts the thread into the wait
+        std::function<bool()> inWait;                 // true once it is there
+        int exitNumber;
+    } cases[] = {
+        {"survey", 0.2, [] { bDOSiteSurveyThread = true; },
+         [] { return LoggedText("LinkProfileThread bDOSiteSurveyThread = 1"); }, 1},
+        {"settle", 0.2, [] { g_SettleDelay = true; },
+         [] { return Logged(">> Start LinkProfileThread") && (Sleep(20), true); }, 3},
+        {"radio", 0.01, [] { RadioOffHW = true; }, [] { return Logged("<- QV_SetSSID"); }, 4},
+        {"second survey", 0.04, [] { RadioOffHW = true; },
+         [] {
+             if (!Logged("<- QV_SetSSID"))
+                 return false;
+             bDOSiteSurveyThread = true;
+             RadioOffHW = false;
+             Sleep(50);
+             return true;
+         },
+         5},
+        {"watch", 0.03, [] { g_UseAnySsid = false; }, [] { return Logged("<- DoLinkProfile") && (Sleep(20), true); }, 9},
+        {"radio in the watch loop", 0.001,
+         [] { g_UseAnySsid = false; },
+         [] {
+             if (!Logged("<- DoLinkProfile"))
+                 return false;
+             RadioOffHW = true;
+             int reads = CountCalls("QV_GetStatusLinkInfo");
+             return WaitFor([&] { return CountCalls("QV_GetStatusLinkInfo") > reads; });
+         },
+         13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Start("station");
+        SetTimeScale(c.scale);
+        c.before();
+        Link(OpenProfile("Cafe", "CafeOpen"));
+        ASSERT_TRUE(WaitFor(c.inWait));
+        StopLinkProfileThread();
+        ASSERT_TRUE(WaitThreadDone());
+        EXPECT_TRUE(Logged("<< End LinkProfileThread " + std::to_string(c.exitNumber))) << Log();
+        if (c.exitNumber == 3) {
+            EXPECT_TRUE(Logged("<< End LinkProfileThread bExitLinkProfile"));
+        }
+        RadioOffHW = false;
+        bDOSiteSurveyThread = false;
+    }
+}
+
+TEST_F(LinkThreadTest, UnplugDuringTheSettleNamesTheFlag)
+{
+    SetTimeScale(0.1);
+    g_SettleDelay = true;
+    Link(OpenProfile("Cafe", "CafeOpen"));
+    ASSERT_TRUE(WaitLogged(">> Start LinkProfileThread"));
+    bIsUnplug = true;
+    ASSERT_TRUE(WaitThreadDone());
+    bIsUnplug = false;
+    EXPECT_TRUE(Logged("<< End LinkProfileThread 3"));
+    EXPECT_TRUE(Logged("<< End LinkProfileThread bIsUnplug"));
+}
+
+// ---- the watch loop ----
+TEST_F(LinkThreadTest, LostLinkIsRestoredAfterARescan)
+{
+    g_UseAnySsid = false;
+    Link(OpenProfile("Cafe", "CafeOpen"));
+    ASSERT_TRUE(WaitFor([] { return LinkedTo("CafeOpen"); }));
+    Sim_RemoveNetwork(kCafeBssid);
+    ASSERT_TRUE(WaitFor([] { return !LinkedTo("CafeOpen"); }));
+    int rescans = CountCalls("QV_Rescan");
+    ASSERT_TRUE(WaitFor([&] { return CountCalls("QV_Rescan") > rescans; })) << "the loss is noticed";
+    Sim_AddNetwork(kCafeSection);
+    EXPECT_TRUE(WaitFor([] { return LinkedTo("CafeOpen"); }));
+    EXPECT_TRUE(Logged("DoLinkProfile2 ->"));
+}
+
+TEST_F(LinkThreadTest, LostLinkIsNotRestoredWhileWpsRunsOrTheEditorIsOpen)
+{
+    struct Case {
+        const char* title;
+        std::atomic<bool>* flag;
+        bool rescans;
+    } cases[] = {{"WPS", &g_bDoing_WPS, true}, {"editor", &g_EditorOrApBusy, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Start("station");
+        g_UseAnySsid = false;
+        Link(OpenProfile("Cafe", "CafeOpen"));
+        ASSERT_TRUE(WaitFor([] { return LinkedTo("CafeOpen"); }));
+        ASSERT_TRUE(WaitLogged("<- DoLinkProfile"));
+        *c.flag = true;
+        size_t logFrom = Log().size();
+        int rescansBefore = CountCalls("QV_Rescan");
+        Sim_RemoveNetwork(kCafeBssid);
+        Sim_AddNetwork(kCafeSection);  // back in range, associable after a scan
+        int rounds = CountCalls("QV_GetStatusLinkInfo");
+        ASSERT_TRUE(WaitFor([&] { return CountCalls("QV_GetStatusLinkInfo") >= rounds + 3; }));
+        EXPECT_FALSE(LinkedTo("CafeOpen"));
+        EXPECT_FALSE(Logged("DoLinkProfile2 ->", logFrom));
+        EXPECT_EQ(CountCalls("QV_Rescan") > rescansBefore, c.rescans);
+        if (c.rescans) {
+            EXPECT_TRUE(Logged("g_bDoing_WPS == true", logFrom));
+        }
+        *c.flag = false;
+        EXPECT_TRUE(WaitFor([] { return LinkedTo("CafeOpen"); })) << "relinks once the flag clears";
+        StopLinkProfileThread();
+        ASSERT_TRUE(WaitThreadDone());
+    }
+}
+
+// ---- UILinkDefaultProfile ----
+TEST_F(LinkThreadTest, AlreadyLinkedDefaultIsKeptBeforeWindows7Only)
+{
+    for (int os : {108, 109}) {
+        SCOPED_TRACE(os);
+        Start("station");
+        ProfileRecord cafe = OpenProfile("Cafe", "CafeOpen");
+        const unsigned char bssid[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x00, 0x01};
+        std::memcpy(cafe.Bssid, bssid, 6);
+        cafe.SetDefault(1);
+        WriteProfileList(&cafe, 1);
+        UILinkDefaultProfile();
+        ASSERT_TRUE(WaitThreadDone());
+        ASSERT_TRUE(WaitFor([] { return LinkedTo("CafeOpen"); }));
+        g_OsCode = os;
+        g_SettleDelay = false;
+        Sim_ClearCalls();
+        UILinkDefaultProfile();
+        ASSERT_TRUE(WaitThreadDone());
+        EXPECT_EQ(CountCalls("QV_Disassociate") > 0, os == 109);
+    }
+}
+
+TEST_F(LinkThreadTest, StationListWithoutDefaultStartsNothing)
+{
+    ProfileRecord list[2] = {OpenProfile("Cafe", "CafeOpen"), HomeNetProfile()};
+    WriteProfileList(list, 2);
+    UILinkDefaultProfile();
+    EXPECT_TRUE(WaitThreadDone(0));
+    EXPECT_EQ(CountCalls("QV_SetSSID"), 0);
+    EXPECT_FALSE(g_InLinkDefault);
+}
+
+TEST_F(LinkThreadTest, EmptyListParksOnlyWithAnySsid)
+{
+    UILinkDefaultProfile();
+    EXPECT_EQ(Calls().back(), "QV_SetSSID(\"ANY\")");
+    EXPECT_TRUE(Logged("============UILinkDefaultProfile  (LinkANY)==========="));
+
+    Sim_ClearCalls();
+    g_UseAnySsid = false;
+    UILinkDefaultProfile();
+    EXPECT_EQ(CountCalls("QV_SetSSID"), 0);
+}
+
+TEST_F(LinkThreadTest, OverlappingRunIsTurnedAway)
+{
+    g_InLinkDefault = true;
+    UILinkDefaultProfile();
+    EXPECT_TRUE(Logged("============In UILinkDefaultProfile==========="));
+    EXPECT_EQ(CountCalls("QV_"), 0);
+    EXPECT_TRUE(g_InLinkDefault);
+}
+
+TEST_F(LinkThreadTest, AccessPointModeLinksTheAccessPointProfile)
+{
+    Start("ap");
+    UILinkDefaultProfile();
+    ASSERT_TRUE(WaitThreadDone());
+    EXPECT_TRUE(Logged("============UILinkDefaultProfile  (AP_Mode)==========="));
+    ProfileRecord ap = {};
+    LoadAPProfile(&ap);
+    EXPECT_GE(Sim_FindCall(("QV_SetSSID(\"" + std::string(ap.Ssid) + "\")").c_str(), 0), 0);
+    EXPECT_EQ(CountCalls("QV_Disassociate"), 1) << "an access point is not parked";
+    EXPECT_TRUE(Logged("<< End LinkProfileThread 99"));
+}
+
+TEST_F(LinkThreadTest, MeshModeLinksTheMeshProfile)
+{
+    Start("mesh");
+    g_MeshMode = true;
+    g_MeshRole = 1;
+    UILinkDefaultProfile();
+    ASSERT_TRUE(WaitThreadDone());
+    ProfileRecord mesh = {};
+    LoadMeshProfile(&mesh);
+    ASSERT_TRUE(mesh.MeshId[0]);
+    EXPECT_GE(Sim_FindCall(("QV_SetMeshID(\"" + std::string(mesh.MeshId) + "\")").c_str(), 0), 0);
+    EXPECT_EQ(State("meshid"), mesh.MeshId);
+}
+
+TEST_F(LinkThreadTest, AlwaysAccessPointVariantSwitchesAndFixesTheAddress)
+{
+    UIType = 1;
+    UILinkDefaultProfile();
+    ASSERT_TRUE(WaitThreadDone());
+    EXPECT_EQ(State("mode"), "ap");
+    ProfileRecord ap = {};
+    LoadAPProfile(&ap);
+    EXPECT_GE(Sim_FindCall(("QV_SetSSID(\"" + std::string(ap.Ssid) + "\")").c_str(), 0), 0);
+    EXPECT_EQ(State("ip"), "169.254.123.1");
+
+    Sim_ClearCalls();
+    UILinkDefaultProfile();  // already on the fixed address: not set again
+    ASSERT_TRUE(WaitThreadDone());
+    EXPECT_EQ(CountCalls("QV_SetNicTcpipAddr"), 0);
+    EXPECT_EQ(CountCalls("QV_AP_SwitchToAPMode"), 0);
+}
+
+TEST_F(LinkThreadTest, LinkCurrentOrDefaultRelinksTheCurrentProfile)
+{
+    Link(HomeNetProfile());
+    ASSERT_TRUE(WaitThreadDone());
+    Sim_ClearCalls();
+    LinkCurrentOrDefaultProfile();
+    ASSERT_TRUE(WaitThreadDone());
+    EXPECT_GE(Sim_FindCall("QV_SetSSID(\"HomeNet\")", 0), 0);
+
+    SetCurrentProfile(nullptr);  // no current profile: the default policy, an empty list parks
+    QV_Disassociate();
+    Sim_ClearCalls();
+    LinkCurrentOrDefaultProfile();
+    EXPECT_EQ(Calls().back(), "QV_SetSSID(\"ANY\")");
+}
+
+TEST_F(LinkThreadTest, AlreadyLinkedBySecurityClass)
+{
+    Link(HomeNetProfile());
+    ASSERT_TRUE(WaitThreadDone());
+    ASSERT_TRUE(WaitFor([] { return LinkedTo("HomeNet"); }));
+    g_SettleDelay = false;
+    const unsigned char bssid[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x00, 0x05};
+    const unsigned char other[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x00, 0x06};
+    EXPECT_TRUE(IsAlreadyLinked("HomeNet", bssid, kClassAny));
+    EXPECT_TRUE(IsAlreadyLinked("HomeNet", bssid, kClassAes));
+    EXPECT_FALSE(IsAlreadyLinked("HomeNet", bssid, kClassTkip));
+    EXPECT_FALSE(IsAlreadyLinked("HomeNet", other, kClassAny));
+    EXPECT_FALSE(IsAlreadyLinked("homenet", bssid, kClassAny));
+    g_SettleDelay = true;
+    EXPECT_FALSE(IsAlreadyLinked("HomeNet", bssid, kClassAny));
+}
+}  // namespace
