@@ -55,3 +55,6 @@ std::atomic<bool> g_WzcActive{false};
 std::atomic<bool> g_MeshMode{false};
 std::atomic<bool> bIsUnplug{false};
 char NicGuid[50] = {};
+char g_DriverPath[300] = {};
+int g_MeshRole = 0;
+bool bProtocolDriverInitialized = false;

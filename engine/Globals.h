@@ -69,3 +69,6 @@ extern std::atomic<bool> g_WzcActive;           // Windows zero configuration is
 extern std::atomic<bool> g_MeshMode;            // the adapter runs in mesh mode
 extern std::atomic<bool> bIsUnplug;             // the selected adapter was removed
 extern char NicGuid[50];                        // name of the selected adapter
+extern char g_DriverPath[300];                  // its last four characters are the adapter id
+extern int g_MeshRole;                          // 0 none, 1 MP, 2 MAP, 3 MPP, 4 MSTA
+extern bool bProtocolDriverInitialized;         // the driver-access library runs on the adapter

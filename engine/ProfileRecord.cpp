@@ -160,11 +160,3 @@ void ComposeDefaultSsid(char out[36], const char* prefix, const char* name, cons
     std::memcpy(out + prefixLength, name, taken);
     std::memcpy(out + prefixLength + taken, suffix, suffixLength);
 }
-
-bool HasDoubleByteChar(const char* text, size_t size)
-{
-    for (size_t i = 0; i < size && text[i]; ++i)
-        if (IsLeadByte(static_cast<unsigned char>(text[i])))
-            return true;
-    return false;
-}

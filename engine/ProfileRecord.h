@@ -255,5 +255,3 @@ const char* GetProfileEapName(const ProfileRecord* record);
 // double-byte character, lead bytes 0xA1..0xF9) so that the text stays within 32 bytes.
 void ComposeDefaultSsid(char out[36], const char* prefix, const char* name, const char* suffix);
 
-// True when the text holds a double-byte lead byte (0xA1..0xF9).
-bool HasDoubleByteChar(const char* text, size_t size);

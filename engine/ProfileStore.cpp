@@ -6,6 +6,7 @@
 
 #include "engine/Calvora.h"
 #include "engine/Globals.h"
+#include "engine/LinkProfile.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
 
@@ -15,9 +16,6 @@
 #include <cstring>
 
 // Defined here until the adapter start owns them.
-char g_DriverPath[300] = {};
-int g_MeshRole = 0;
-bool bProtocolDriverInitialized = false;
 
 ProfileRecord g_ProfileList[kMaxProfiles] = {};
 char g_MeshMapSsid[36] = {};
@@ -266,7 +264,7 @@ void LoadAPProfile(ProfileRecord* record)
         return;
     }
     if (ReadProfileValue(record, ApValueName(), nullptr)) {
-        if (UIType == 1 || (UIType == 2 && HasDoubleByteChar(record->Ssid, sizeof record->Ssid))) {
+        if (UIType == 1 || (UIType == 2 && HasDoubleByteText(record->Ssid))) {
             MakeAddressSsid(record->Ssid);
             record->SetUse8021X(0);
             SaveAPProfile(record);

@@ -8,11 +8,6 @@
 
 #include <string>
 
-// Adapter state the store reads (written by the adapter start).
-extern char g_DriverPath[300];               // its last four characters are the adapter id
-extern int g_MeshRole;                       // 0 none, 1 MP, 2 MAP, 3 MPP, 4 MSTA
-extern bool bProtocolDriverInitialized;      // the driver-access library runs on the adapter
-
 // The station list as GetDefaultProfile last read it, and the MAP mesh profile's SSID.
 extern ProfileRecord g_ProfileList[kMaxProfiles];
 extern char g_MeshMapSsid[36];

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 namespace {
@@ -130,7 +131,13 @@ INSTANTIATE_TEST_SUITE_P(Table, SecondCopy, testing::Values(
     HandOverCase{"-s", "<none>", false, false},    // lower case is not /S
     HandOverCase{"/s", "<none>", false, false},
     HandOverCase{"/H", "<none>", false, false},    // hides a shown window
-    HandOverCase{"/Q", "<none>", false, true}));   // asks the running copy to quit
+    HandOverCase{"/Q", "<none>", false, true}),    // asks the running copy to quit
+    [](const testing::TestParamInfo<HandOverCase>& info) {
+        std::string name = *info.param.args ? "" : "NoArguments";
+        for (const char* c = info.param.args; *c; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? std::string(1, *c) : std::string("_");
+        return name + "_" + std::to_string(info.index);
+    });
 
 TEST_F(SingleInstance, WithUiType1ASecondCopyHidesTheFirstInsteadOfShowingIt)
 {

@@ -439,12 +439,3 @@ TEST(DefaultSsid, StaysWithin32Characters)
             ASSERT_EQ(out[i], 0) << "field not zero-filled at " << i;
     }
 }
-
-TEST(DefaultSsid, DoubleByteDetection)
-{
-    EXPECT_FALSE(HasDoubleByteChar("PC1_AP", 36));
-    EXPECT_TRUE(HasDoubleByteChar("PC\xA1\xA1", 36));
-    EXPECT_TRUE(HasDoubleByteChar("\xF9", 36));
-    EXPECT_FALSE(HasDoubleByteChar("\xA0\xFA\xFF", 36));
-    EXPECT_FALSE(HasDoubleByteChar("abc\xB0", 3)) << "looked beyond the size";
-}
