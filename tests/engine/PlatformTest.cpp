@@ -1,0 +1,89 @@
+// Platform helpers: the program folder, the message pump, adapter notices, the link
+// duration and the count of DHCP server processes.
+#include "engine/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+TEST(Platform, AppDirIsTheProgramFolderWithItsBackslash)
+{
+    char path[MAX_PATH] = {};
+    ::GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string dir = GetAppDir();
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EQ(dir.back(), '\\');
+    EXPECT_EQ(std::string(path).rfind(dir, 0), 0u);
+    EXPECT_EQ(std::string(path).find('\\', dir.size()), std::string::npos);
+}
+
+namespace {
+int g_dispatched = 0;
+LRESULT CALLBACK CountingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_APP)
+        ++g_dispatched;
+    return ::DefWindowProcA(hwnd, msg, wp, lp);
+}
+}  // namespace
+
+TEST(Platform, PumpMessagesDispatchesWhatIsQueuedAndReturns)
+{
+    WNDCLASSA cls = {};
+    cls.lpfnWndProc = CountingProc;
+    cls.hInstance = ::GetModuleHandleA(nullptr);
+    cls.lpszClassName = "PlatformTestWindow";
+    ::RegisterClassA(&cls);
+    HWND window = ::CreateWindowA(cls.lpszClassName, "", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, cls.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+    for (int i = 0; i < 3; ++i)
+        ::PostMessageA(window, WM_APP, 0, 0);
+    PumpMessages();
+    EXPECT_EQ(g_dispatched, 3);
+    PumpMessages();  // an empty queue returns at once
+    EXPECT_EQ(RegisterAdapterNotification(window), 1);
+    ::DestroyWindow(window);
+}
+
+TEST(Platform, ElapsedTimeRestartsFromZero)
+{
+    char text[32];
+    EXPECT_EQ(FormatElapsedTime(text, sizeof text, true), 8);
+    EXPECT_STREQ(text, "00:00:00");
+    FormatElapsedTime(text, sizeof text, false);
+    EXPECT_STREQ(text, "00:00:00");
+}
+
+// Processes count by the start of their executable's name, in any letter case: a probe
+// named "REVUVOR.EXE.probe<pid>.exe" counts as a DHCP server program.
+TEST(Platform, CountsProcessesByTheStartOfTheirName)
+{
+    char temp[MAX_PATH];
+    ::GetTempPathA(sizeof temp, temp);
+    std::string tag = "probe" + std::to_string(::GetCurrentProcessId());
+    std::string exe = std::string(temp) + "REVUVOR.EXE." + tag + ".exe";
+    ASSERT_TRUE(::CopyFileA((GetAppDir() + "wine_keepalive.exe").c_str(), exe.c_str(), FALSE));
+    std::string prefix = "revuvor.exe." + tag;
+    EXPECT_EQ(CountProcessesNamed(prefix.c_str()), 0);
+
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    ASSERT_TRUE(::CreateProcessA(exe.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+    int probes = 0, servers = 0;
+    for (int i = 0; i < 100 && probes == 0; ++i, ::Sleep(20)) {
+        probes = CountProcessesNamed(prefix.c_str());
+        servers = CountDhcpHelperProcesses();
+    }
+    ::TerminateProcess(info.hProcess, 0);
+    ::WaitForSingleObject(info.hProcess, 5000);
+    ::CloseHandle(info.hThread);
+    ::CloseHandle(info.hProcess);
+    ::DeleteFileA(exe.c_str());
+    EXPECT_EQ(probes, 1);
+    EXPECT_GE(servers, 1);
+    EXPECT_EQ(CountProcessesNamed(prefix.c_str()), 0);
+}
