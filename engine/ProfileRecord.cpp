@@ -1,4 +1,4 @@
-// The profile record's repair, its stored-value framing and the list operations.
+// The profile record's text terminators, its stored-value framing and the list operations.
 #include "engine/ProfileRecord.h"
 
 #include <cstring>
@@ -25,25 +25,11 @@ bool IsLeadByte(unsigned char c)
 }
 }  // namespace
 
-void RepairProfileRecord(ProfileRecord& record)
+void TerminateProfileTexts(ProfileRecord& record)
 {
     auto* bytes = reinterpret_cast<unsigned char*>(&record);
     for (const TextField& f : kTextFields)
         bytes[f.Offset + f.Size - 1] = 0;
-
-    const int32_t textLength = static_cast<int32_t>(std::strlen(record.Passphrase));
-    const int32_t length = record.PassphraseLength;
-    if (length < 0 || length > textLength)
-        record.PassphraseLength = textLength;
-
-    for (int i = 0; i < 4; ++i) {
-        const uint16_t keyLength = record.WepKeyLength[i];
-        if (keyLength > sizeof record.WepKey[i])
-            record.WepKeyLength[i] = 0;
-    }
-    const uint16_t keyId = record.DefaultKeyId;
-    if (keyId > 3 && keyId != kKeyIdNotChosen)
-        record.DefaultKeyId = 0;
 }
 
 ProfileValueStatus DecodeProfileValue(const uint8_t* data, size_t size, const ProfileUnsealer& unseal,
@@ -74,7 +60,7 @@ ProfileValueStatus DecodeProfileValue(const uint8_t* data, size_t size, const Pr
         if (!ok)
             return ProfileValueStatus::UnsealFailed;
     }
-    RepairProfileRecord(read);
+    TerminateProfileTexts(read);
     record = read;
     WipeBytes(&read, sizeof read);
     return ProfileValueStatus::Ok;

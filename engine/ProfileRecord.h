@@ -13,7 +13,7 @@ constexpr uint16_t kChannelAuto = 99;        // Channel: automatic
 constexpr uint16_t kKeyIdNotChosen = 0xFFFF; // DefaultKeyId: record made from a survey entry
 
 // The cipher, key-management and offered-combination masks of the record's integer fields
-// (kCipherWep40 ..., kKeyMgmt* and kCombo*) are those of engine/VendorRecords.h.
+// are those of engine/VendorRecords.h (kSurveyCipher*, kSurveyKeyMgmt*, kSurveyCombo*).
 
 // Flags word: bit positions and widths of its fields.
 namespace ProfileFlagBits {
@@ -51,7 +51,7 @@ struct ProfileRecord
     int32_t KeyManagement;           // key-management mask; 0x44 = WPA-PSK and WPA2-PSK
     char Passphrase[256];            // 8..63 characters, or 64 hex digits; also the AP's
     int32_t PassphraseLength;        // characters in Passphrase
-    uint8_t Psk[32];                 // derived key; fill it with DeriveProfilePsk
+    uint8_t Psk[32];                 // from Passphrase and Ssid (fill with DeriveProfilePsk), or the 64 digits
     char Identity[50];               // 802.1X identity
     char Password[100];              // 802.1X password
     char UserCertificate[256];       // locator text of the chosen user certificate
@@ -189,10 +189,9 @@ struct ProfileArray
     uint32_t Count;
 };
 
-// Makes a record read from outside safe to use: a zero in the last byte of every text
-// field, PassphraseLength within the Passphrase text, WEP key lengths within their slot
-// (a longer one counts as no key) and DefaultKeyId 0..3 or kKeyIdNotChosen (else 0).
-void RepairProfileRecord(ProfileRecord& record);
+// Puts a zero in the last byte of every text field of a record read from outside; every
+// other byte is kept as stored.
+void TerminateProfileTexts(ProfileRecord& record);
 
 // ---- Stored form (ProfileValue) ----
 // Every value starts with a 6-byte header:
@@ -224,7 +223,7 @@ enum class ProfileValueStatus
 // Turns sealed bytes back into plain bytes; false when they do not unseal.
 using ProfileUnsealer = std::function<bool(const uint8_t* sealed, size_t size, std::vector<uint8_t>& plain)>;
 
-// Decodes one stored value. On Ok the record is filled (and repaired) and last holds the
+// Decodes one stored value. On Ok the record is filled (texts terminated) and last holds the
 // mark; otherwise the record is untouched. last is also set when the header is intact
 // (magic and a known version) so that a list reader knows where a damaged list ends.
 ProfileValueStatus DecodeProfileValue(const uint8_t* data, size_t size, const ProfileUnsealer& unseal,

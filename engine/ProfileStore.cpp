@@ -15,8 +15,6 @@
 #include <cstdio>
 #include <cstring>
 
-// Defined here until the adapter start owns them.
-
 ProfileRecord g_ProfileList[kMaxProfiles] = {};
 char g_MeshMapSsid[36] = {};
 
@@ -60,15 +58,16 @@ bool Unseal(const uint8_t* data, size_t size, std::vector<uint8_t>& plain)
     return true;
 }
 
-enum class ValueRead { Missing, Refused, Read };
+enum class ValueRead { NoKey, Missing, Refused, Read };
 
-// One value of the key; Refused for a value that is there but not usable (then *last
-// tells whether its intact header marked it last).
+// One value of the key into record (untouched unless Read). Once the key opened, last is
+// the value's last-in-list mark, also for a refused value whose header is intact.
 ValueRead ReadValue(const char* name, ProfileRecord& record, bool& last)
 {
     HKEY key;
     if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, ProfileValueKeyPath().c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return ValueRead::Missing;
+        return ValueRead::NoKey;
+    last = false;
     std::vector<uint8_t> data(kProfileValueMaxSize, 0);
     DWORD type = 0, size = static_cast<DWORD>(data.size());
     const LONG rc = ::RegQueryValueExA(key, name, nullptr, &type, data.data(), &size);
@@ -77,13 +76,10 @@ ValueRead ReadValue(const char* name, ProfileRecord& record, bool& last)
         return ValueRead::Missing;
 
     ValueRead result = ValueRead::Refused;
-    last = false;
-    if (rc == ERROR_SUCCESS && type == REG_BINARY) {
-        const ProfileValueStatus status = DecodeProfileValue(data.data(), size, Unseal, record, last);
-        if (status == ProfileValueStatus::Ok)
-            result = ValueRead::Read;
-    }
-    if (result == ValueRead::Refused)
+    if (rc == ERROR_SUCCESS && type == REG_BINARY &&
+        DecodeProfileValue(data.data(), size, Unseal, record, last) == ProfileValueStatus::Ok)
+        result = ValueRead::Read;
+    else
         WriteLogText("Profile value refused", name);
     WipeBytes(data.data(), data.size());
     return result;
@@ -174,15 +170,11 @@ std::string ProfileValueKeyPath()
 
 int ReadProfileValue(ProfileRecord* record, const char* name, bool* last)
 {
-    ProfileRecord read;
     bool mark = false;
-    if (ReadValue(name, read, mark) != ValueRead::Read)
-        return 0;
-    *record = read;
-    WipeBytes(&read, sizeof read);
-    if (last)
+    const ValueRead read = ReadValue(name, *record, mark);
+    if (last && read != ValueRead::NoKey)
         *last = mark;
-    return 1;
+    return read == ValueRead::Read ? 1 : 0;
 }
 
 int ReadProfileList(ProfileRecord* records)
@@ -193,7 +185,7 @@ int ReadProfileList(ProfileRecord* records)
         std::snprintf(name, sizeof name, "Profile%d", n);
         bool last = false;
         const ValueRead read = ReadValue(name, records[count], last);
-        if (read == ValueRead::Missing)
+        if (read == ValueRead::NoKey || read == ValueRead::Missing)
             break;
         if (read == ValueRead::Read)
             ++count;

@@ -18,8 +18,9 @@ std::string ProfileKeyPath();
 // UIType is 1 and g_SwMode is 2.
 std::string ProfileValueKeyPath();
 
-// 1 and the record (and *last, when given) filled; 0 when missing or not valid, and then
-// nothing is touched.
+// 1 and the record filled; 0 when missing or not valid, and then the record is untouched.
+// *last (when given) is set to the value's last-in-list mark whenever the key opened
+// (false for a missing value).
 int ReadProfileValue(ProfileRecord* record, const char* name, bool* last);
 // The station list "Profile0", "Profile1", ... into records (capacity kMaxProfiles); a
 // damaged value is skipped, the list ends at a missing number or after the last mark.

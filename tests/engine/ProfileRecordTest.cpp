@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -183,51 +184,55 @@ TEST(ProfileFlags, EachFieldHasItsBitsAndLeavesTheOthersAlone)
     EXPECT_EQ(r.Flags, kFlagDefault);
 }
 
-TEST(ProfileRepair, EveryTextFieldEndsWithAZero)
+TEST(ProfileTexts, EveryTextFieldEndsWithAZeroAndNothingElseChanges)
 {
     ProfileRecord r;
     std::memset(&r, 'A', sizeof r);  // no terminator anywhere
-    RepairProfileRecord(r);
+    TerminateProfileTexts(r);
     const std::pair<const char*, size_t> texts[] = {
         {r.ProfileName, 49}, {r.Ssid, 35}, {r.Passphrase, 255}, {r.Identity, 49}, {r.Password, 99},
         {r.UserCertificate, 255}, {r.UserCertText1, 49}, {r.UserCertText2, 49}, {r.UserName, 49},
         {r.Domain, 49}, {r.LogonUser, 99}, {r.LogonDomain, 99}, {r.LogonPassword, 99}, {r.MeshId, 35},
         {r.CaUrl, 99}, {r.ServerNames, 99},
     };
-    for (const auto& [field, length] : texts)
+    size_t zeros = 0;
+    for (const auto& [field, length] : texts) {
         EXPECT_EQ(strnlen(field, length + 1), length);
+        zeros += field[length] == '\0';
+    }
+    size_t changed = 0;
+    for (size_t i = 0; i < sizeof r; ++i)
+        changed += Bytes(r)[i] != 'A';
+    EXPECT_EQ(changed, zeros) << "a byte outside the text ends changed";
+    EXPECT_EQ(changed, std::size(texts));
 }
 
-TEST(ProfileRepair, LengthsAndKeyIndexAreKeptInRange)
+// Numbers come back as stored, also outside their usual range; their users check them.
+TEST(ProfileTexts, NumbersReadBackAsStored)
 {
     struct Case
     {
         int32_t passphraseLength;
         uint16_t keyLength, keyId;
-        int32_t wantPassphraseLength;
-        uint16_t wantKeyLength, wantKeyId;
     };
     const Case cases[] = {
-        {13, 13, 1, 13, 13, 1},                          // sound record: unchanged
-        {5, 5, 3, 5, 5, 3},                              // shorter length than the text is kept
-        {300, 16, kKeyIdNotChosen, 13, 16, kKeyIdNotChosen},
-        {-4, 17, 4, 13, 0, 0},
-        {14, 0xFFFF, 0xFFFE, 13, 0, 0},
+        {13, 13, 1},
+        {5, 5, 3},
+        {300, 16, kKeyIdNotChosen},
+        {-4, 17, 4},
+        {14, 0xFFFF, 0xFFFE},
     };
     for (const Case& c : cases) {
-        ProfileRecord r = Sample();  // passphrase of 13 characters
-        r.PassphraseLength = c.passphraseLength;
-        r.WepKeyLength[2] = c.keyLength;
-        r.DefaultKeyId = c.keyId;
-        RepairProfileRecord(r);
-        EXPECT_EQ(r.PassphraseLength, c.wantPassphraseLength) << c.passphraseLength;
-        EXPECT_EQ(r.WepKeyLength[2], c.wantKeyLength) << c.keyLength;
-        EXPECT_EQ(r.DefaultKeyId, c.wantKeyId) << c.keyId;
-        EXPECT_EQ(r.WepKeyLength[1], 13);
+        ProfileRecord stored = Sample();  // passphrase of 13 characters
+        stored.PassphraseLength = c.passphraseLength;
+        stored.WepKeyLength[2] = c.keyLength;
+        stored.DefaultKeyId = c.keyId;
+        const std::vector<uint8_t> v = ClearValue(stored, true);
+        ProfileRecord r = Zeroed();
+        bool last = false;
+        ASSERT_EQ(DecodeProfileValue(v.data(), v.size(), nullptr, r, last), ProfileValueStatus::Ok);
+        EXPECT_EQ(std::memcmp(&r, &stored, sizeof r), 0) << c.passphraseLength << " " << c.keyLength << " " << c.keyId;
     }
-    ProfileRecord sound = Sample(), repaired = Sample();
-    RepairProfileRecord(repaired);
-    EXPECT_EQ(std::memcmp(&sound, &repaired, sizeof sound), 0);
 }
 
 TEST(ProfileValue, HeaderLayout)
@@ -238,7 +243,7 @@ TEST(ProfileValue, HeaderLayout)
     EXPECT_EQ(EncodeProfileValue(4, false, body, 0), (std::vector<uint8_t>{'V', 'e', 'm', 'k', 4, 0}));
 }
 
-TEST(ProfileValue, VersionFourInTheClearReadsBackRepaired)
+TEST(ProfileValue, VersionFourInTheClearReadsBackWithTextsTerminated)
 {
     ProfileRecord stored = Sample();
     std::memset(stored.Ssid, 'S', sizeof stored.Ssid);  // unterminated, as a damaged value may be

@@ -133,7 +133,6 @@ protected:
     {
         EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << what << ": " << a.ProfileName << " / " << b.ProfileName;
     }
-    static std::string AccessPointPath() { return ProfileKeyPath(); }
 
     void SetComputerName(const std::string& name) { SetRaw(kComputerNameKey, "ComputerName", name + '\0', REG_SZ); }
 
@@ -198,7 +197,11 @@ TEST_F(ProfileStoreTest, AccessPointAndMeshValuesAreSealedToo)
 
     g_MeshRole = 3;
     ProfileRecord mesh = Secret(4);
-    SaveMeshProfile(&mesh);
+    SaveAPProfile(&mesh);  // with a mesh role: the role's mesh profile
+    EXPECT_STREQ(mesh.ProfileName, "Mesh Mode (MPP)");
+    ProfileRecord apAgain = Zeroed();
+    ASSERT_EQ(ReadProfileValue(&apAgain, "Access Point Mode", nullptr), 1);
+    ExpectSame(apAgain, ap, "access-point value left alone");
     const std::string meshRaw = Raw(ProfileKeyPath(), "MPPProfile");
     ASSERT_FALSE(meshRaw.empty());
     EXPECT_EQ(meshRaw[4], static_cast<char>(kProfileVersionSealed));
@@ -347,7 +350,7 @@ TEST_F(ProfileStoreTest, ADamagedValueInTheMiddleIsSkippedAndTheOthersSurvive)
         std::memset(&single, 0xCC, sizeof single);
         bool last = true;
         EXPECT_EQ(ReadProfileValue(&single, "Profile2", &last), 0) << d.name;
-        EXPECT_TRUE(last) << d.name << ": out byte touched";
+        EXPECT_FALSE(last) << d.name << ": a middle value carries no last mark";
         EXPECT_EQ(reinterpret_cast<const uint8_t*>(&single)[100], 0xCC) << d.name << ": record touched";
 
         ProfileRecord read[kMaxProfiles];
@@ -369,6 +372,11 @@ TEST_F(ProfileStoreTest, ADamagedLastValueStillEndsTheList)
     SetRaw(ProfileKeyPath(), "Profile3", ClearValue(Secret(9), true));
     ProfileRecord read[kMaxProfiles];
     EXPECT_EQ(ReadProfileList(read), 2);
+
+    bool last = false;
+    EXPECT_EQ(ReadProfileValue(read, "Profile2", &last), 0);
+    EXPECT_TRUE(last) << "the refused value's mark is still reported";
+    ExpectSame(read[0], list[0], "record untouched");
 }
 
 TEST_F(ProfileStoreTest, MissingKeyOrValue)
@@ -385,6 +393,12 @@ TEST_F(ProfileStoreTest, MissingKeyOrValue)
     EXPECT_EQ(Raw(ProfileKeyPath(), "Profile0"), "") << "a missing key makes a single write a no-op";
     ProfileRecord list[kMaxProfiles];
     EXPECT_EQ(ReadProfileList(list), 0);
+
+    CreateKey(ProfileKeyPath());
+    EXPECT_EQ(ReadProfileValue(&r, "Profile0", &last), 0) << "key there, value missing";
+    EXPECT_FALSE(last) << "an opened key sets the out byte";
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(&r)[0], 0xCC);
+    EXPECT_EQ(ReadProfileValue(&r, "Profile0", nullptr), 0);
 }
 
 TEST_F(ProfileStoreTest, DefaultMarkingAndRemovalOfTheDefault)
@@ -412,20 +426,23 @@ TEST_F(ProfileStoreTest, FirstAccessPointUseMakesTheDefaultFromTheComputerName)
 {
     struct Case
     {
+        int uiType;
         std::string computer, ssid;
     };
     const Case cases[] = {
-        {"PC1", "PC1_AP"},
-        {std::string(40, 'W'), std::string(29, 'W') + "_AP"},
+        {0, "PC1", "PC1_AP"},
+        {2, "PC1", "PC1_AP"},
+        {0, std::string(40, 'W'), std::string(29, 'W') + "_AP"},
     };
     for (const Case& c : cases) {
         ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, kTandrelKey);
         CreateKey(PerInstallKeyPath());
+        UIType = c.uiType;
         SetComputerName(c.computer);
         ProfileRecord r = Secret(5);
         LoadAPProfile(&r);
         EXPECT_STREQ(r.ProfileName, "Access Point Mode");
-        EXPECT_EQ(std::string(r.Ssid), c.ssid);
+        EXPECT_EQ(std::string(r.Ssid), c.ssid) << "UIType " << c.uiType;
         EXPECT_EQ(r.Channel, 1);
         EXPECT_EQ(r.Flags, 1u << ProfileFlagBits::Infrastructure) << "infrastructure, open, nothing else";
         EXPECT_EQ(r.Passphrase[0], '\0') << "the default starts zeroed";
