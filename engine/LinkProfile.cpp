@@ -16,12 +16,25 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 std::atomic<bool> g_Linked8021X{false};
 
+void ReapplyPowerSave()
+{
+    QV_SetPowerSaveMode(QV_GetPowerSaveMode());
+}
+
+void ReapplyRates()
+{
+    int a = 0, b = 0, c = 0, d = 0, e = 0;
+    QV_GetRates(&a, &b, &c, &d, &e);
+    QV_SetRates(a != 0, b, c, d, e);
+}
+
 namespace {
 constexpr int kOsWindows2000 = 103;
-constexpr int kMaxLockedStations = 255;  // the count is 8-bit
+constexpr int kMaxNumberedValues = 255;
 constexpr int kOidBufferLength = 1000;   // the length QV_SetOID is given with the key record
 constexpr int kRawApKeyLength = 64;      // QV_AP_SetPassphrase: 64 means 32 raw key bytes
 
@@ -51,31 +64,35 @@ bool ReadBinaryValue(const std::string& path, const char* name, unsigned char* o
     return rc == ERROR_SUCCESS;
 }
 
-// Consecutive values name1, name2, ... up to the first missing one, at most 255.
-template <typename Reader>
-int CountNumberedValues(Reader read, unsigned char* scratch)
+// The values 1, 2, ... read by `read` up to the first missing one, at most 255 (the count is
+// 8-bit), entrySize bytes each one after another.
+std::vector<unsigned char> ReadNumberedList(bool (*read)(int, unsigned char*), size_t entrySize)
 {
-    int count = 0;
-    while (count < kMaxLockedStations && read(count + 1, scratch))
-        ++count;
-    return count;
-}
-
-// A zeroed 6n + 1 byte list of the MP_FILTER values; count is what the second read found.
-std::string ReadFilterList(int* count)
-{
-    int n = ReadMpFilterList(nullptr, 0);
-    *count = 0;
-    if (n <= 0)
-        return {};
-    std::string list(static_cast<size_t>(6 * n + 1), '\0');
-    *count = ReadMpFilterList(reinterpret_cast<unsigned char*>(list.data()), n);
+    std::vector<unsigned char> list;
+    unsigned char entry[8];
+    for (int n = 1; n <= kMaxNumberedValues && read(n, entry); ++n)
+        list.insert(list.end(), entry, entry + entrySize);
     return list;
 }
 
-const unsigned char* Bytes(const std::string& s)
+// The MP_FILTER list: counted, then read into a zeroed buffer of 6 bytes per counted value
+// and one more.
+struct FilterList
 {
-    return reinterpret_cast<const unsigned char*>(s.data());
+    int Counted = 0;
+    int Read = 0;
+    std::vector<unsigned char> Bytes;
+};
+
+FilterList ReadFilterList()
+{
+    FilterList list;
+    list.Counted = ReadMpFilterList(nullptr, 0);
+    if (list.Counted > 0) {
+        list.Bytes.assign(static_cast<size_t>(6 * list.Counted + 1), 0);
+        list.Read = ReadMpFilterList(list.Bytes.data(), list.Counted);
+    }
+    return list;
 }
 
 void ApplyAccessPointFilters()
@@ -84,56 +101,32 @@ void ApplyAccessPointFilters()
     ReadSetting("LOCKED_STA_Type", type, AdapterKeyPath().c_str(), sizeof type);
     QV_Set_Filter_Type(std::atoi(type));
 
-    int filters = 0;
-    std::string filterList = ReadFilterList(&filters);
-    if (filters > 0)
-        QV_SetFILTER_STA_ADDRESS(Bytes(filterList), filters);
+    FilterList filters = ReadFilterList();
+    if (filters.Counted > 0)
+        QV_SetFILTER_STA_ADDRESS(filters.Bytes.data(), filters.Read);
 
-    unsigned char mac[6];
-    int locked = CountNumberedValues(ReadLockedStaAddress, mac);
-    if (locked > 0) {
-        std::string list(static_cast<size_t>(6 * locked), '\0');
-        for (int i = 0; i < locked; ++i)
-            ReadLockedStaAddress(i + 1, reinterpret_cast<unsigned char*>(&list[6 * i]));
-        QV_SetLOCKED_STA_ADDRESS(Bytes(list), locked);
-    }
+    std::vector<unsigned char> locked = ReadNumberedList(ReadLockedStaAddress, 6);
+    if (!locked.empty())
+        QV_SetLOCKED_STA_ADDRESS(locked.data(), static_cast<int>(locked.size() / 6));
 
     char hidden[10] = {};
     ReadSetting("Hidden_SSID", hidden, kTandrelKey, sizeof hidden);
     QV_SetIsHidden_SSID(IsSettingOn(hidden) ? 1 : 0);
 
-    unsigned char rate[8];
-    int rates = CountNumberedValues(ReadDataRateSta, rate);
-    if (rates > 0) {
-        std::string list(static_cast<size_t>(8 * rates), '\0');
-        for (int i = 0; i < rates; ++i)
-            ReadDataRateSta(i + 1, reinterpret_cast<unsigned char*>(&list[8 * i]));
-        QV_SetDATA_RATE_STA(Bytes(list), rates);
-    }
+    std::vector<unsigned char> rates = ReadNumberedList(ReadDataRateSta, 8);
+    if (!rates.empty())
+        QV_SetDATA_RATE_STA(rates.data(), static_cast<int>(rates.size() / 8));
 }
 
 void ApplyMeshFilter()
 {
-    int filters = 0;
-    std::string filterList = ReadFilterList(&filters);
-    if (filters > 0) {
+    FilterList filters = ReadFilterList();
+    if (filters.Counted > 0) {
         QV_Set_Filter_Type(2);
-        QV_SetFILTER_STA_ADDRESS(Bytes(filterList), filters);
+        QV_SetFILTER_STA_ADDRESS(filters.Bytes.data(), filters.Counted);
     } else {
         QV_Set_Filter_Type(0);
     }
-}
-
-void ReapplyPowerSave()
-{
-    QV_SetPowerSaveMode(QV_GetPowerSaveMode());
-}
-
-void ReapplyRates()
-{
-    int a = 0, b = 0, c = 0, d = 0, e = 0;
-    QV_GetRates(&a, &b, &c, &d, &e);
-    QV_SetRates(a != 0, b, c, d, e);
 }
 
 void ReapplyRadioSettings()
@@ -185,7 +178,7 @@ int WepPrivacyBits(const ProfileRecord& r)
 // length the library is given.
 void SetAdHocGroupKey(const ProfileRecord& r)
 {
-    std::string buffer(kOidBufferLength, '\0');
+    std::vector<unsigned char> buffer(kOidBufferLength, 0);
     Ndis80211Key key = {};
     key.Length = 71;
     key.KeyIndex = 0;

@@ -30,6 +30,11 @@ struct LogonCredentials
 void GetLogonCredentials(LogonCredentials* out);
 void WipeLogonCredentials(LogonCredentials* credentials);
 
+// The driver's power save mode and rates set back as the driver reports them (the first
+// rate value as a truth value): part of every link and of the parking.
+void ReapplyPowerSave();
+void ReapplyRates();
+
 // The last call of every run: waits up to 50 x 100 ms for a running site survey, then the
 // SSID (outside mesh mode, or as a mesh access point) and in mesh mode the mesh ID.
 void SetSsidOrMeshId(const char* ssid, const char* meshId);

@@ -34,15 +34,17 @@ const char kApProfileName[] = "Access Point Mode";
 const char kFixedApAddress[] = "169.254.123.1";
 constexpr int kOsWindows7 = 109;
 
-// Guards g_CurrentProfile, the generation and the count of running threads.
+// Guards g_CurrentProfile, the generation and the count of running threads; initialised in
+// place (a critical section must not be copied).
+struct StateLockHolder {
+    CRITICAL_SECTION cs;
+    StateLockHolder() { ::InitializeCriticalSection(&cs); }
+};
+
 CRITICAL_SECTION& StateLock()
 {
-    static CRITICAL_SECTION lock = [] {
-        CRITICAL_SECTION cs;
-        ::InitializeCriticalSection(&cs);
-        return cs;
-    }();
-    return lock;
+    static StateLockHolder holder;
+    return holder.cs;
 }
 
 class Locked
@@ -85,11 +87,6 @@ bool AnyStop(const LinkRequest& run)
 {
     return ExitAsked(run) || !bProtocolDriverInitialized || bIsUnplug || DeviceOffSW;
 }
-// Inside the watch loop an ad hoc profile stops the thread too.
-bool WatchStop(const LinkRequest& run)
-{
-    return AnyStop(run) || !run.Record.Infrastructure();
-}
 bool WzcInCharge()
 {
     return g_WzcActive && g_OsAtLeastXP;
@@ -124,11 +121,6 @@ void RaiseGeneration()
 {
     Locked lock;
     ++g_LinkGeneration;
-}
-
-void ReapplyPowerSave()
-{
-    QV_SetPowerSaveMode(QV_GetPowerSaveMode());
 }
 
 // Waits for the link thread before this one to leave; false when this one was superseded
@@ -235,6 +227,8 @@ int RunLink(LinkRequest& run)
     if (AnyStop(run))
         return 8;
 
+    // The record is this thread's own copy: an ad hoc or 802.1X profile leaves here, and
+    // nothing turns the watched profile into one later (a new record is a new thread).
     char ssid[33] = {};
     std::memcpy(ssid, rec.Ssid, 32);
     for (;;) {
@@ -248,28 +242,28 @@ int RunLink(LinkRequest& run)
             if (QV_AP_GetIsAPMode())
                 break;
             ScaledSleep(1000);
-            if (bIsUnplug || !rec.Infrastructure())
+            if (bIsUnplug)
                 break;
             if (ExitAsked(run) || !bProtocolDriverInitialized || DeviceOffSW)
                 return 9;
         }
-        if (WatchStop(run))
+        if (AnyStop(run))
             return 10;
         if (QV_AP_GetIsAPMode())
             return 99;
-        if (WatchStop(run))
+        if (AnyStop(run))
             return 11;
 
         LinkState link;
         bool connected = QueryLinkState(&link);
-        if (WatchStop(run))
+        if (AnyStop(run))
             return 12;
         while (RadioOffHW) {
             ScaledSleep(500);
-            if (WatchStop(run))
+            if (AnyStop(run))
                 return 13;
         }
-        if (!bProtocolDriverInitialized || !rec.Infrastructure())
+        if (!bProtocolDriverInitialized)
             return 14;
 
         bool check = true;
@@ -282,14 +276,14 @@ int RunLink(LinkRequest& run)
         if (check && !(connected && std::strcmp(link.Ssid, ssid) == 0)) {
             QV_Rescan();
             ScaledSleep(2000);
-            if (ExitAsked(run) || bIsUnplug || !rec.Infrastructure())
+            if (ExitAsked(run) || bIsUnplug)
                 return 99;
             if (g_bDoing_WPS)
                 WriteLog("g_bDoing_WPS == true");
             else
                 LinkOnce(run, "DoLinkProfile2 ->", "<- DoLinkProfile2");
         }
-        if (WatchStop(run))
+        if (AnyStop(run))
             return 16;
     }
 }
@@ -374,10 +368,7 @@ void StartLinkProfileThread(const ProfileRecord* list, int count, const char* na
     CWinThread* thread = AfxBeginThread(LinkProfileThread, raw, THREAD_PRIORITY_NORMAL);
     if (!thread) {
         delete raw;
-        if (--g_RunningLinkThreads <= 0) {
-            g_RunningLinkThreads = 0;
-            g_LinkThreadDone.SetEvent();
-        }
+        EndLinkThread();
     }
     g_pLinkThread = thread;
 }
@@ -470,13 +461,11 @@ void LinkANY()
     parking.SetInfrastructure(1);
     {
         Locked lock;  // a running link thread gives way to the parking
-        SetCurrentProfile(&parking);
+        std::memcpy(&g_CurrentProfile, &parking, sizeof parking);
         ++g_LinkGeneration;
     }
     ReapplyPowerSave();
-    int a = 0, b = 0, c = 0, d = 0, e = 0;
-    QV_GetRates(&a, &b, &c, &d, &e);
-    QV_SetRates(a != 0, b, c, d, e);
+    ReapplyRates();
     QV_SetPrivacy(0, 64);
     QV_SetAuthenticaionMode(0);
     QV_SetSSID(ssid);

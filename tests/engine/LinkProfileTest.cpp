@@ -369,6 +369,28 @@ TEST_F(LinkProfileTest, OpenStationSpelledOut)
     EXPECT_FALSE(g_Linked8021X);
 }
 
+TEST_F(LinkProfileTest, OpenTakesTheAuthModeOnlyAsAccessPointOrMesh)
+{
+    struct Case {
+        const char* mode;
+        const char* authCall;
+    } cases[] = {{"station", "QV_SetAuthenticaionMode(0)"},
+                 {"ap", "QV_SetAuthenticaionMode(1)"},
+                 {"mesh", "QV_SetAuthenticaionMode(1)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Start(c.mode);
+        ProfileRecord r = Record("CafeOpen");
+        r.SetAuthMode(kAuthShared);  // left over from an earlier WEP setting
+        Calls calls = Link(r);
+        auto privacy = std::find(calls.begin(), calls.end(), "QV_SetPrivacy(0,64)");
+        ASSERT_NE(privacy, calls.end());
+        ASSERT_GE(calls.end() - privacy, 3);
+        EXPECT_EQ(privacy[1], "QV_AP_GetIsAPMode()");
+        EXPECT_EQ(privacy[2], c.authCall);
+    }
+}
+
 TEST_F(LinkProfileTest, Linked8021XFollowsTheAppliedRecord)
 {
     Link(Dot1x(kKind8021XWpa2, kFlagCipherAes, kEapPeap));
@@ -646,6 +668,48 @@ TEST_F(LinkProfileTest, LegacySequences)
     Calls adhocTail = {"QV_SetPrivacy(0,64)", "QV_SetAuthenticaionMode(5)", "QV_SetEncryptionStatus(4)",
                        std::string("QV_SetOID(0x0D01011D,0,32,") + kAdHocKey + ",1000)", SsidCall(adhoc)};
     EXPECT_EQ(Link(adhoc), adhocHead + kRadioRoundTrips + adhocTail);
+}
+
+TEST_F(LinkProfileTest, LegacyRulesByModeAndNetworkType)
+{
+    const char kWep128[] = "0102030405060708090A0B0C0D";
+    const Calls wepKeys = {"QV_SetDefaultKeyID(0)", std::string("QV_SetWEPKey(0,13,") + kWep128 + ")",
+                           "QV_SetWEPKey(1,0,)", "QV_SetWEPKey(2,0,)", "QV_SetWEPKey(3,0,)",
+                           std::string("QV_SetWEPKey(0,13,") + kWep128 + ")", "QV_SetDefaultKeyID(0)"};
+    struct Case {
+        const char* title;
+        const char* mode;
+        ProfileRecord record;
+        Calls security;  // after QV_SetPrivacy(0,64), before the SSID
+    } cases[] = {
+        {"open on channel 99 still sets the channel", "station",
+         With(Record("CafeOpen"), [](ProfileRecord& r) { r.Channel = 99; }),
+         {"QV_AP_GetIsAPMode()", "QV_SetAuthenticaionMode(0)"}},
+        {"WEP shared ad hoc goes as open", "station",
+         With(Wep("OldWep128", kAuthShared, 0, kWep128), [](ProfileRecord& r) { r.SetInfrastructure(0); }),
+         Calls{"QV_SetPrivacy(1,128)", "QV_AP_GetIsAPMode()", "QV_SetAuthenticaionMode(0)"} + wepKeys},
+        {"WPA-None AES", "station", WpaNone("GamesAdHoc", kFlagCipherAes, kAdHocKey),
+         {"QV_SetAuthenticaionMode(5)", "QV_SetEncryptionStatus(6)",
+          std::string("QV_SetOID(0x0D01011D,0,32,") + kAdHocKey + ",1000)"}},
+        {"access point open", "ap", Record("MyAccessPoint"),
+         {"QV_AP_GetIsAPMode()", "QV_SetAuthenticaionMode(2)"}},
+        {"access point WEP takes its AuthMode", "ap",
+         With(Wep("MyAccessPoint", kAuthShared, 0, kWep128), [](ProfileRecord& r) { r.SetInfrastructure(0); }),
+         Calls{"QV_SetPrivacy(1,128)", "QV_AP_GetIsAPMode()", "QV_SetAuthenticaionMode(1)"} + wepKeys},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Start(c.mode);
+        g_OsCode = 102;
+        const ProfileRecord& r = c.record;
+        Calls expected = {"QV_Set802_1xStatus(0)", "QV_GetStatusLinkInfo()", "QV_AP_GetIsAPMode()"};
+        if (std::strcmp(c.mode, "ap") != 0)
+            expected.push_back("QV_CustomRequest(0x250FAD77,572)");
+        expected = expected + Calls{"QV_SetNetworkType(" + std::to_string(r.Infrastructure()) + ")",
+                                    "QV_SetChannel(" + std::to_string(r.Channel) + ")"};
+        expected = expected + kRadioRoundTrips + Calls{"QV_SetPrivacy(0,64)"} + c.security + Calls{SsidCall(r)};
+        EXPECT_EQ(Link(r), expected);
+    }
 }
 
 TEST_F(LinkProfileTest, LegacyDisassociatesWhenAlreadyOnTheSsid)

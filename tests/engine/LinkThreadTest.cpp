@@ -29,6 +29,8 @@ const char kCafeSection[] = "Ssid=CafeOpen\nBssid=00:1A:2B:3C:00:01\nChannel=1\n
 const char kParkingCall[] =
     "QV_SetSSID(\"\\x01\\x02\\x03\\x04\\x05\\x06\\x07\\x08\\x09\\x0A\\x0B\\x0C\\x0D\\x0E\\x0F\\x10"
     "\\x01\\x02\\x03\\x04\\x05\\x06\\x07\\x08\\x09\\x0A\\x0B\\x0C\\x0D\\x0E\\x0F\\x10\")";
+const char kParkingSsid[] = "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10"
+                            "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10";
 
 std::string Scenario(const char* mode)
 {
@@ -260,6 +262,73 @@ TEST_F(LinkThreadTest, ANYIsALiteralSsidThatNoNetworkHas)
     CopyCurrentProfile(&current);
     EXPECT_STREQ(current.Ssid, "ANY");
     EXPECT_EQ(current.Flags, 1u << ProfileFlagBits::Infrastructure);
+}
+
+TEST_F(LinkThreadTest, ParkingComesFirstAndCarriesNoSecurity)
+{
+    Link(HomeNetProfile());
+    ASSERT_TRUE(WaitThreadDone());
+    std::vector<std::string> calls = Calls();
+    const std::vector<std::string> parking = {"QV_AP_GetIsAPMode()", "QV_Disassociate()", "QV_GetPowerSaveMode()",
+                                              "QV_SetPowerSaveMode(0)", "QV_SetPrivacy(0,64)",
+                                              "QV_SetAuthenticaionMode(0)", "QV_SetSSID(\"ANY\")"};
+    ASSERT_GE(calls.size(), parking.size());
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + parking.size()), parking);
+    std::string log = Log();
+    size_t at = 0;
+    for (const char* line : {">> Start LinkProfileThread", "QV_AP_GetIsAPMode ->", "<- QV_AP_GetIsAPMode",
+                             "QV_Disassociate ->", "<- QV_Disassociate", "QV_SetSSID ->", "<- QV_SetSSID",
+                             "DoLinkProfile ->", "<- DoLinkProfile", "<< End LinkProfileThread 99"}) {
+        SCOPED_TRACE(line);
+        at = log.find(std::string("<<<*** ") + line + " ***>>>", at);
+        ASSERT_NE(at, std::string::npos) << "missing or out of order";
+    }
+}
+
+TEST_F(LinkThreadTest, LinkANYParksWithoutSecurity)
+{
+    struct Case {
+        bool useAny;
+        std::string ssidCall;
+    } cases[] = {{true, "QV_SetSSID(\"ANY\")"}, {false, kParkingCall}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.useAny);
+        Start("station");
+        g_UseAnySsid = c.useAny;
+        LinkANY();
+        const std::vector<std::string> expected = {"QV_AP_GetIsAPMode()", "QV_Disassociate()", "QV_GetPowerSaveMode()",
+                                                   "QV_SetPowerSaveMode(0)", "QV_GetRates()", "QV_SetRates(1,0,0,0,0)",
+                                                   "QV_SetPrivacy(0,64)", "QV_SetAuthenticaionMode(0)", c.ssidCall};
+        EXPECT_EQ(Calls(), expected);
+        EXPECT_TRUE(Logged(">>**LinkANY()**"));
+        ProfileRecord expectedCurrent = {};
+        const char* ssid = c.useAny ? "ANY" : kParkingSsid;
+        std::strcpy(expectedCurrent.ProfileName, ssid);
+        std::strcpy(expectedCurrent.Ssid, ssid);
+        expectedCurrent.SetInfrastructure(1);
+        ProfileRecord current;
+        CopyCurrentProfile(&current);
+        EXPECT_EQ(std::memcmp(&current, &expectedCurrent, sizeof current), 0) << "only name, SSID and Infrastructure";
+    }
+}
+
+TEST_F(LinkThreadTest, ANYParkingEndsARunningWatch)
+{
+    g_UseAnySsid = false;
+    Link(OpenProfile("Cafe", "CafeOpen"));
+    ASSERT_TRUE(WaitLogged("<- DoLinkProfile"));
+    EXPECT_FALSE(WaitThreadDone(50));
+    LinkANY();
+    EXPECT_TRUE(WaitThreadDone()) << "the parking is the newest request";
+}
+
+TEST_F(LinkThreadTest, AClosedGateDelaysButDoesNotStopTheStart)
+{
+    g_LinkGate.ResetEvent();
+    Link(OpenProfile("Cafe", "CafeOpen"));  // gives up on the gate after 50 x 50 ms
+    g_LinkGate.SetEvent();
+    ASSERT_TRUE(WaitThreadDone());
+    EXPECT_TRUE(WaitFor([] { return LinkedTo("CafeOpen"); }));
 }
 
 TEST_F(LinkThreadTest, NameNotInTheListLinksTheFirstRecord)
@@ -565,6 +634,17 @@ TEST_F(LinkThreadTest, LinkCurrentOrDefaultRelinksTheCurrentProfile)
     Sim_ClearCalls();
     LinkCurrentOrDefaultProfile();
     EXPECT_EQ(Calls().back(), "QV_SetSSID(\"ANY\")");
+}
+
+TEST_F(LinkThreadTest, AlreadyLinkedToAnOpenNetwork)
+{
+    Link(OpenProfile("Cafe", "CafeOpen"));
+    ASSERT_TRUE(WaitThreadDone());
+    ASSERT_TRUE(WaitFor([] { return LinkedTo("CafeOpen"); }));
+    g_SettleDelay = false;
+    const unsigned char bssid[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x00, 0x01};
+    EXPECT_TRUE(IsAlreadyLinked("CafeOpen", bssid, kClassOpen));
+    EXPECT_FALSE(IsAlreadyLinked("CafeOpen", bssid, kClassWep));
 }
 
 TEST_F(LinkThreadTest, AlreadyLinkedBySecurityClass)
