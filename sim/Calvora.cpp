@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 using namespace sim;
 
@@ -53,13 +54,6 @@ Adapter* Current(World& w)
     if (!a.Used || !a.Plugged || a.PlugGeneration != g_generation)
         return nullptr;
     return &a;
-}
-
-// The adapter whose link settings a setter may change (not while zero configuration owns it).
-StationConfig* Pending(World& w)
-{
-    Adapter* a = Current(w);
-    return a && !a->ZeroConfigOwns ? &a->Pending : nullptr;
 }
 
 bool Linked(const Adapter& a)
@@ -152,13 +146,70 @@ const CaCert* FindCaCert(const QvCaNode* node)
 
 }  // namespace
 
-// Records the call with its argument text and applies its fault switch: a failing call
-// returns the scripted value at once; SIM_RESULT gives a scripted return value instead.
-#define SIM_CALL(T, args)                                         \
-    const SimFaultAction fault_ = SimBeginCall(__func__, args);   \
-    if (fault_.Mode == kFaultFail)                                \
-        return (T)(fault_.Value)
-#define SIM_RESULT(T, value) return fault_.Mode == kFaultReturn ? (T)(fault_.Value) : (T)(value)
+namespace {
+
+// What a setter acts on: the adapter, or its link settings (ignored while zero
+// configuration owns the adapter).
+enum SetterKind
+{
+    kAdapterSetting,
+    kLinkSetting,
+};
+
+// The common part of a setter: records the call, applies its fault switch and runs `apply`
+// on the initialised adapter. `apply` may return false to refuse the call. Returns 1 when
+// applied, 0 when ignored.
+template <typename Apply>
+int SetAdapter(const char* function, const std::string& args, SetterKind kind, Apply apply)
+{
+    const SimFaultAction fault = SimBeginCall(function, args);
+    if (fault.Mode == kFaultFail)
+        return fault.Value;
+    WorldLock w;
+    Adapter* a = Current(*w);
+    bool applied = a && !(kind == kLinkSetting && a->ZeroConfigOwns);
+    if (applied) {
+        if constexpr (std::is_void_v<std::invoke_result_t<Apply, Adapter&>>)
+            apply(*a);
+        else
+            applied = apply(*a);
+    }
+    return fault.Mode == kFaultReturn ? fault.Value : applied ? 1 : 0;
+}
+
+// A setter of the pending station configuration, which QV_SetSSID commits.
+template <typename Apply>
+int SetPending(const char* function, const std::string& args, Apply apply)
+{
+    return SetAdapter(function, args, kLinkSetting, [&](Adapter& a) { return apply(a.Pending); });
+}
+
+// A query of the initialised adapter: `answer` for it, `none` without one.
+template <typename T, typename Answer>
+T AskAdapter(const char* function, T none, Answer answer)
+{
+    const SimFaultAction fault = SimBeginCall(function, "");
+    if (fault.Mode == kFaultFail)
+        return static_cast<T>(fault.Value);
+    WorldLock w;
+    Adapter* a = Current(*w);
+    T value = a ? static_cast<T>(answer(*a)) : none;
+    return fault.Mode == kFaultReturn ? static_cast<T>(fault.Value) : value;
+}
+
+// A station filter list of the AP (the first 16 of `count` MAC addresses); false, and the
+// list unchanged, when there is no list to read.
+bool StoreAddresses(uint8_t (&out)[16][6], int32_t& outCount, const unsigned char* list, int count)
+{
+    if (!list && count > 0)
+        return false;
+    outCount = std::max(0, std::min(count, 16));
+    if (outCount)
+        std::memcpy(out, list, outCount * 6);
+    return true;
+}
+
+}  // namespace
 
 // ---- adapter use -------------------------------------------------------------------------
 
@@ -291,10 +342,7 @@ int QV_GetStatusLinkInfo(int* state, int* type, char* ssid, unsigned char* bssid
 
 QVBOOL QV_GetStatusMediaStatus(void)
 {
-    SIM_CALL(QVBOOL, "");
-    WorldLock w;
-    Adapter* a = Current(*w);
-    SIM_RESULT(QVBOOL, a && Linked(*a) && a->Link.MediaConnected);
+    return AskAdapter<QVBOOL>(__func__, 0, [](const Adapter& a) { return Linked(a) && a.Link.MediaConnected; });
 }
 
 int QV_GetStatusSignalInfo(int* strength, int* link)
@@ -330,10 +378,7 @@ int QV_GetStatusSecurityInfo(int* encryption, int* second)
 
 QVBOOL QV_GetStatusWEPKeyMisMatch(void)
 {
-    SIM_CALL(QVBOOL, "");
-    WorldLock w;
-    Adapter* a = Current(*w);
-    SIM_RESULT(QVBOOL, a && Linked(*a) && a->Link.WepMismatch);
+    return AskAdapter<QVBOOL>(__func__, 0, [](const Adapter& a) { return Linked(a) && a.Link.WepMismatch; });
 }
 
 int QV_GetStatusDynamicRate(void)
@@ -369,18 +414,12 @@ int QV_GetStatusChannelInfo(int* first, int* channel)
 
 QVBOOL QV_GetStatusHardwareRadioOff(void)
 {
-    SIM_CALL(QVBOOL, "");
-    WorldLock w;
-    Adapter* a = Current(*w);
-    SIM_RESULT(QVBOOL, a && !a->HardwareRadio);
+    return AskAdapter<QVBOOL>(__func__, 0, [](const Adapter& a) { return !a.HardwareRadio; });
 }
 
 QVBOOL QV_GetIsRadioOff(void)
 {
-    SIM_CALL(QVBOOL, "");
-    WorldLock w;
-    Adapter* a = Current(*w);
-    SIM_RESULT(QVBOOL, a && !RadioOn(*a));
+    return AskAdapter<QVBOOL>(__func__, 0, [](const Adapter& a) { return !RadioOn(a); });
 }
 
 int QV_GetSSID(char* ssid)
@@ -416,10 +455,7 @@ int QV_GetChannelList(unsigned char* channels)
 
 QVBOOL QV_GetAUTOChannel(void)
 {
-    SIM_CALL(QVBOOL, "");
-    WorldLock w;
-    Adapter* a = Current(*w);
-    SIM_RESULT(QVBOOL, a && a->AutoChannel);
+    return AskAdapter<QVBOOL>(__func__, 0, [](const Adapter& a) { return a.AutoChannel != 0; });
 }
 
 int QV_GetDefaultEncryptionAlgorithm(void)
@@ -448,59 +484,40 @@ int QV_Disassociate(void)
     SIM_RESULT(int, 1);
 }
 
-// A setter of the pending configuration: body runs with `c` the pending configuration.
-#define PENDING_SETTER(args, body)     \
-    SIM_CALL(int, args);               \
-    WorldLock w;                       \
-    StationConfig* c = Pending(*w);    \
-    if (!c)                            \
-        SIM_RESULT(int, 0);            \
-    body;                              \
-    SIM_RESULT(int, 1)
-
 int QV_SetNetworkType(int infrastructure)
 {
-    PENDING_SETTER(F("%d", infrastructure), c->Infrastructure = infrastructure ? 1 : 0);
+    return SetPending(__func__, F("%d", infrastructure),
+                      [&](StationConfig& c) { c.Infrastructure = infrastructure ? 1 : 0; });
 }
 
 int QV_SetChannel(int channel)
 {
-    PENDING_SETTER(F("%d", channel), c->Channel = channel);
+    return SetPending(__func__, F("%d", channel), [&](StationConfig& c) { c.Channel = channel; });
 }
 
 int QV_SetAUTOChannel(int on)
 {
-    SIM_CALL(int, F("%d", on));
-    WorldLock w;
-    Adapter* a = Current(*w);
-    if (!a || a->ZeroConfigOwns)
-        SIM_RESULT(int, 0);
-    a->AutoChannel = on != 0;
-    SIM_RESULT(int, 1);
+    return SetAdapter(__func__, F("%d", on), kLinkSetting, [&](Adapter& a) { a.AutoChannel = on != 0; });
 }
 
 int QV_SetBSSID(const unsigned char* bssid)
 {
-    PENDING_SETTER(HexBytes(bssid, 6), if (bssid) { std::memcpy(c->Bssid, bssid, 6); c->BssidSet = 1; });
+    return SetPending(__func__, HexBytes(bssid, 6), [&](StationConfig& c) {
+        if (bssid) {
+            std::memcpy(c.Bssid, bssid, 6);
+            c.BssidSet = 1;
+        }
+    });
 }
 
 int QV_GetPowerSaveMode(void)
 {
-    SIM_CALL(int, "");
-    WorldLock w;
-    Adapter* a = Current(*w);
-    SIM_RESULT(int, a ? a->PowerSave : 0);
+    return AskAdapter<int>(__func__, 0, [](const Adapter& a) { return a.PowerSave; });
 }
 
 int QV_SetPowerSaveMode(int mode)
 {
-    SIM_CALL(int, F("%d", mode));
-    WorldLock w;
-    Adapter* a = Current(*w);
-    if (!a || a->ZeroConfigOwns)
-        SIM_RESULT(int, 0);
-    a->PowerSave = mode;
-    SIM_RESULT(int, 1);
+    return SetAdapter(__func__, F("%d", mode), kLinkSetting, [&](Adapter& a) { a.PowerSave = mode; });
 }
 
 int QV_GetRates(int* a1, int* b, int* c, int* d, int* e)
@@ -517,123 +534,120 @@ int QV_GetRates(int* a1, int* b, int* c, int* d, int* e)
 
 int QV_SetRates(int a1, int b, int c, int d, int e)
 {
-    SIM_CALL(int, F("%d,%d,%d,%d,%d", a1, b, c, d, e));
-    WorldLock w;
-    Adapter* a = Current(*w);
-    if (!a || a->ZeroConfigOwns)
-        SIM_RESULT(int, 0);
-    int values[5] = {a1 != 0, b, c, d, e};
-    std::memcpy(a->Rates, values, sizeof values);
-    SIM_RESULT(int, 1);
+    return SetAdapter(__func__, F("%d,%d,%d,%d,%d", a1, b, c, d, e), kLinkSetting, [&](Adapter& a) {
+        int values[5] = {a1 != 0, b, c, d, e};
+        std::memcpy(a.Rates, values, sizeof values);
+    });
 }
 
 int QV_GetPreambleMode(void)
 {
-    SIM_CALL(int, "");
-    WorldLock w;
-    Adapter* a = Current(*w);
-    SIM_RESULT(int, a ? a->Preamble : 0);
+    return AskAdapter<int>(__func__, 0, [](const Adapter& a) { return a.Preamble; });
 }
 
 int QV_SetPreambleMode(int mode)
 {
-    SIM_CALL(int, F("%d", mode));
-    WorldLock w;
-    Adapter* a = Current(*w);
-    if (!a || a->ZeroConfigOwns)
-        SIM_RESULT(int, 0);
-    a->Preamble = mode;
-    SIM_RESULT(int, 1);
+    return SetAdapter(__func__, F("%d", mode), kLinkSetting, [&](Adapter& a) { a.Preamble = mode; });
 }
 
 int QV_SetPrivacy(int on, int bits)
 {
-    PENDING_SETTER(F("%d,%d", on, bits), c->Privacy = on ? 1 : 0; c->PrivacyBits = bits);
+    return SetPending(__func__, F("%d,%d", on, bits), [&](StationConfig& c) {
+        c.Privacy = on ? 1 : 0;
+        c.PrivacyBits = bits;
+    });
 }
 
 int QV_SetAuthenticaionMode(int mode)
 {
-    SIM_CALL(int, F("%d", mode));
-    WorldLock w;
-    StationConfig* c = Pending(*w);
-    if (!c || mode < 0 || mode > 12)
-        SIM_RESULT(int, 0);
-    c->AuthMode = mode;
-    c->AuthFresh = 1;
-    SIM_RESULT(int, 1);
+    return SetPending(__func__, F("%d", mode), [&](StationConfig& c) {
+        if (mode < 0 || mode > 12)
+            return false;
+        c.AuthMode = mode;
+        c.AuthFresh = 1;
+        return true;
+    });
 }
 
 int QV_SetEncryptionStatus(int status)
 {
-    PENDING_SETTER(F("%d", status), c->EncStatus = status);
+    return SetPending(__func__, F("%d", status), [&](StationConfig& c) {
+        c.EncStatus = status;
+        c.EncFresh = 1;
+    });
 }
 
 int QV_SetDefaultKeyID(int index)
 {
-    SIM_CALL(int, F("%d", index));
-    WorldLock w;
-    StationConfig* c = Pending(*w);
-    if (!c || index < 0 || index > 3)
-        SIM_RESULT(int, 0);
-    c->DefaultKey = index;
-    SIM_RESULT(int, 1);
+    return SetPending(__func__, F("%d", index), [&](StationConfig& c) {
+        if (index < 0 || index > 3)
+            return false;
+        c.DefaultKey = index;
+        return true;
+    });
 }
 
 int QV_SetWEPKey(int index, int length, const unsigned char* key)
 {
     // A refused index or length leaves the key pointer unread ("-").
     bool valid = index >= 0 && index <= 3 && (length == 0 || length == 5 || length == 13) && (length == 0 || key);
-    SIM_CALL(int, F("%d,%d,", index, length) + (valid ? HexBytes(key, length) : "-"));
-    WorldLock w;
-    StationConfig* c = Pending(*w);
-    if (!c || !valid)
-        SIM_RESULT(int, 0);
-    std::memset(c->WepKeys[index], 0, 13);
-    if (length)
-        std::memcpy(c->WepKeys[index], key, length);
-    c->WepKeyLength[index] = static_cast<uint8_t>(length);
-    SIM_RESULT(int, 1);
+    return SetPending(__func__, F("%d,%d,", index, length) + (valid ? HexBytes(key, length) : "-"),
+                      [&](StationConfig& c) {
+                          if (!valid)
+                              return false;
+                          std::memset(c.WepKeys[index], 0, 13);
+                          if (length)
+                              std::memcpy(c.WepKeys[index], key, length);
+                          c.WepKeyLength[index] = static_cast<uint8_t>(length);
+                          return true;
+                      });
 }
 
 int QV_SetMHSecurityInfo(int infrastructure, int kind, int code)
 {
-    PENDING_SETTER(F("%d,%d,%d", infrastructure, kind, code),
-                   c->MhInfrastructure = infrastructure; c->MhKind = kind; c->MhCode = code; c->MhFresh = 1);
+    return SetPending(__func__, F("%d,%d,%d", infrastructure, kind, code), [&](StationConfig& c) {
+        c.MhInfrastructure = infrastructure;
+        c.MhKind = kind;
+        c.MhCode = code;
+        c.MhFresh = 1;
+    });
 }
 
 int QV_ADD_PSK_CONX(const char* passphrase, const int* length)
 {
     int n = length ? *length : -1;
     bool readable = passphrase && n >= 1 && n <= 63;
-    SIM_CALL(int, (readable ? QuoteText(reinterpret_cast<const uint8_t*>(passphrase), n) : std::string("-")) +
-                      (length ? F(",%d", n) : std::string(",NULL")));
-    WorldLock w;
-    StationConfig* c = Pending(*w);
-    if (!c)
-        SIM_RESULT(int, 0);
-    std::memset(c->Passphrase, 0, sizeof c->Passphrase);
-    if (readable)
-        std::memcpy(c->Passphrase, passphrase, n);
-    c->KeyKind = 1;
-    SIM_RESULT(int, readable && n >= 8);
+    std::string args = (readable ? QuoteText(reinterpret_cast<const uint8_t*>(passphrase), n) : std::string("-")) +
+                       (length ? F(",%d", n) : std::string(",NULL"));
+    // A length outside 8-63 leaves no valid key.
+    return SetPending(__func__, args, [&](StationConfig& c) {
+        std::memset(c.Passphrase, 0, sizeof c.Passphrase);
+        if (readable)
+            std::memcpy(c.Passphrase, passphrase, n);
+        c.KeyKind = 1;
+        return readable && n >= 8;
+    });
 }
 
 int QV_ADD_PMK_CONX(const unsigned char* psk, int length)
 {
     bool readable = psk && length == 32;
-    SIM_CALL(int, (readable ? HexBytes(psk, 32) : std::string("-")) + F(",%d", length));
-    WorldLock w;
-    StationConfig* c = Pending(*w);
-    if (!c || !readable)
-        SIM_RESULT(int, 0);
-    std::memcpy(c->Pmk, psk, 32);
-    c->KeyKind = 2;
-    SIM_RESULT(int, 1);
+    return SetPending(__func__, (readable ? HexBytes(psk, 32) : std::string("-")) + F(",%d", length),
+                      [&](StationConfig& c) {
+                          if (!readable)
+                              return false;
+                          std::memcpy(c.Pmk, psk, 32);
+                          c.KeyKind = 2;
+                          return true;
+                      });
 }
 
 int QV_REMOVE_PSK_CONX(void)
 {
-    PENDING_SETTER("", c->KeyKind = 0; std::memset(c->Passphrase, 0, sizeof c->Passphrase));
+    return SetPending(__func__, "", [](StationConfig& c) {
+        c.KeyKind = 0;
+        std::memset(c.Passphrase, 0, sizeof c.Passphrase);
+    });
 }
 
 int QV_SetOID(unsigned int oid, const void* data, int length)
@@ -641,16 +655,17 @@ int QV_SetOID(unsigned int oid, const void* data, int length)
     const Ndis80211Key* key = static_cast<const Ndis80211Key*>(data);
     bool addKey = oid == kOidAddKey && key;
     uint32_t keyLength = addKey ? std::min<uint32_t>(key->KeyLength, 32) : 0;
-    SIM_CALL(int, addKey ? F("0x%08X,%u,%u,", oid, key->KeyIndex, keyLength) + HexBytes(key->Key, keyLength) + F(",%d", length)
-                         : F("0x%08X,-,%d", oid, length));
-    WorldLock w;
-    StationConfig* c = Pending(*w);
-    if (!c || !addKey)
-        SIM_RESULT(int, 0);
-    std::memset(c->GroupKey, 0, 32);
-    std::memcpy(c->GroupKey, key->Key, keyLength);
-    c->GroupKeyLength = static_cast<int32_t>(keyLength);
-    SIM_RESULT(int, 1);
+    std::string args = addKey ? F("0x%08X,%u,%u,", oid, key->KeyIndex, keyLength) + HexBytes(key->Key, keyLength) +
+                                    F(",%d", length)
+                              : F("0x%08X,-,%d", oid, length);
+    return SetPending(__func__, args, [&](StationConfig& c) {
+        if (!addKey)
+            return false;
+        std::memset(c.GroupKey, 0, 32);
+        std::memcpy(c.GroupKey, key->Key, keyLength);
+        c.GroupKeyLength = static_cast<int32_t>(keyLength);
+        return true;
+    });
 }
 
 int QV_CustomRequest(unsigned int code, void* buffer, int* length)
@@ -682,10 +697,10 @@ int QV_SetSSID(const char* ssid)
         if (RadioOn(*a))
             StartAccessPoint(*w, *a, a->Pending.Ssid, static_cast<int>(length));
         else
-            a->Committed = a->Pending;
+            CommitPending(*a);
         break;
     case Mode::Mesh:
-        a->Committed = a->Pending;  // the AP side of a mesh access point
+        CommitPending(*a);  // the AP side of a mesh access point
         break;
     }
     SIM_RESULT(int, 1);
@@ -706,7 +721,7 @@ int QV_Rescan(void)
 
 int QV_Set802_1xStatus(int on)
 {
-    PENDING_SETTER(F("%d", on), c->Dot1x = on);
+    return SetPending(__func__, F("%d", on), [&](StationConfig& c) { c.Dot1x = on; });
 }
 
 int QV_GetLoginInfo(char* user, char* password, char* domain)
@@ -724,47 +739,51 @@ int QV_GetLoginInfo(char* user, char* password, char* domain)
 
 int QV_Set_8021x_conf(const char* text, int code)
 {
-    SIM_CALL(int, Q(text, 255) + F(",%d", code));
-    WorldLock w;
-    StationConfig* c = Pending(*w);
-    if (!c || !text)
-        SIM_RESULT(int, 0);
-    size_t n = BoundedLength(text, 255);
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
-    switch (code) {
-    case 5: PutText(c->Login, sizeof c->Login, bytes, n); break;
-    case 2: PutText(c->Identity, sizeof c->Identity, bytes, n); break;
-    case 3: PutText(c->Password, sizeof c->Password, bytes, n); break;
-    case 1: PutText(c->CertLocator, sizeof c->CertLocator, bytes, n); break;
-    case 4: PutText(c->UserName, sizeof c->UserName, bytes, n); break;
-    default: SIM_RESULT(int, 0);
-    }
-    SIM_RESULT(int, 1);
+    return SetPending(__func__, Q(text, 255) + F(",%d", code), [&](StationConfig& c) {
+        if (!text)
+            return false;
+        size_t n = BoundedLength(text, 255);
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
+        switch (code) {
+        case 5: PutText(c.Login, sizeof c.Login, bytes, n); break;
+        case 2: PutText(c.Identity, sizeof c.Identity, bytes, n); break;
+        case 3: PutText(c.Password, sizeof c.Password, bytes, n); break;
+        case 1: PutText(c.CertLocator, sizeof c.CertLocator, bytes, n); break;
+        case 4: PutText(c.UserName, sizeof c.UserName, bytes, n); break;
+        default: return false;
+        }
+        return true;
+    });
 }
 
 int QV_Set_8021x_tunnle(int method, int a, int b)
 {
-    PENDING_SETTER(F("%d,%d,%d", method, a, b), c->TunnelMethod = method; c->TunnelA = a; c->TunnelB = b);
+    return SetPending(__func__, F("%d,%d,%d", method, a, b), [&](StationConfig& c) {
+        c.TunnelMethod = method;
+        c.TunnelA = a;
+        c.TunnelB = b;
+    });
 }
 
 int QV_SetPacFileIndex(int index)
 {
-    PENDING_SETTER(F("%d", index), c->PacIndex = index);
+    return SetPending(__func__, F("%d", index), [&](StationConfig& c) { c.PacIndex = index; });
 }
 
 int QV_credServerVerify(QvServerVerifyBlock block)
 {
-    PENDING_SETTER(Q(block.CaUrl, 100) + "," + Q(block.ServerNames, 100), c->Verify = block);
+    return SetPending(__func__, Q(block.CaUrl, 100) + "," + Q(block.ServerNames, 100),
+                      [&](StationConfig& c) { c.Verify = block; });
 }
 
 int QV_ConfigCCX(int mode)
 {
-    PENDING_SETTER(F("%d", mode), c->CcxMode = mode);
+    return SetPending(__func__, F("%d", mode), [&](StationConfig& c) { c.CcxMode = mode; });
 }
 
 int QV_CCX_ENABLE_RM(int on)
 {
-    PENDING_SETTER(F("%d", on), c->CcxRm = on);
+    return SetPending(__func__, F("%d", on), [&](StationConfig& c) { c.CcxRm = on; });
 }
 
 int QV_CCX_InitCallback(const QvCcxCallback* table)
@@ -778,10 +797,7 @@ int QV_CCX_InitCallback(const QvCcxCallback* table)
 
 int QV_GetPort_Auth_State(void)
 {
-    SIM_CALL(int, "");
-    WorldLock w;
-    Adapter* a = Current(*w);
-    SIM_RESULT(int, a && Linked(*a) ? a->Link.AuthState : 0);
+    return AskAdapter<int>(__func__, 0, [](const Adapter& a) { return Linked(a) ? a.Link.AuthState : 0; });
 }
 
 // ---- site survey -------------------------------------------------------------------------
@@ -824,13 +840,7 @@ int QV_GEN_PIN(char* pin)
 
 int QV_Debug_Methodflag(int flag)
 {
-    SIM_CALL(int, F("%d", flag));
-    WorldLock w;
-    Adapter* a = Current(*w);
-    if (!a)
-        SIM_RESULT(int, 0);
-    a->WpsFlag = flag;
-    SIM_RESULT(int, 1);
+    return SetAdapter(__func__, F("%d", flag), kAdapterSetting, [&](Adapter& a) { a.WpsFlag = flag; });
 }
 
 int QV_WPS(const char* pin)
@@ -894,43 +904,27 @@ QVBOOL QV_Check_Session_Overlap(void)
 
 int QV_WS2_stop(void)
 {
-    SIM_CALL(int, "");
-    WorldLock w;
-    Adapter* a = Current(*w);
-    if (!a)
-        SIM_RESULT(int, 0);
-    a->Wps.Active = 0;
-    a->Wps.Done = 0;
-    SIM_RESULT(int, 1);
+    return SetAdapter(__func__, "", kAdapterSetting, [](Adapter& a) {
+        a.Wps.Active = 0;
+        a.Wps.Done = 0;
+    });
 }
 
 QVBOOL QV_Get_HW_PBCStatus(void)
 {
-    SIM_CALL(QVBOOL, "");
-    WorldLock w;
-    Adapter* a = Current(*w);
-    SIM_RESULT(QVBOOL, a && a->ButtonLatch);
+    return AskAdapter<QVBOOL>(__func__, 0, [](const Adapter& a) { return a.ButtonLatch != 0; });
 }
 
 int QV_Set_HW_PBCStatus(void)
 {
-    SIM_CALL(int, "");
-    WorldLock w;
-    Adapter* a = Current(*w);
-    if (!a)
-        SIM_RESULT(int, 0);
-    a->ButtonLatch = 0;
-    SIM_RESULT(int, 1);
+    return SetAdapter(__func__, "", kAdapterSetting, [](Adapter& a) { a.ButtonLatch = 0; });
 }
 
 // ---- access point, mesh, addresses and zero configuration --------------------------------
 
 QVBOOL QV_AP_GetIsAPMode(void)
 {
-    SIM_CALL(QVBOOL, "");
-    WorldLock w;
-    Adapter* a = Current(*w);
-    SIM_RESULT(QVBOOL, a && a->DriverMode == Mode::AccessPoint);
+    return AskAdapter<QVBOOL>(__func__, 0, [](const Adapter& a) { return a.DriverMode == Mode::AccessPoint; });
 }
 
 int QV_AP_SwitchToAPMode(void)
@@ -942,6 +936,9 @@ int QV_AP_SwitchToAPMode(void)
         SIM_RESULT(int, 0);
     DropLink(*w, *a);
     a->DriverMode = Mode::AccessPoint;
+    // The access point beacons nothing before its first QV_SetSSID.
+    std::memset(a->Committed.Ssid, 0, sizeof a->Committed.Ssid);
+    a->Committed.SsidLength = 0;
     SIM_RESULT(int, 1);
 }
 
@@ -962,66 +959,42 @@ int QV_AP_SetPassphrase(const void* key, int length)
     const uint8_t* bytes = static_cast<const uint8_t*>(key);
     bool raw = key && length == 64;
     bool text = key && length >= 1 && length <= 63;
-    SIM_CALL(int, (raw ? HexBytes(bytes, 32) : text ? QuoteText(bytes, length) : std::string("-")) + F(",%d", length));
-    WorldLock w;
-    Adapter* a = Current(*w);
-    if (!a || (!raw && !text))
-        SIM_RESULT(int, 0);
-    std::memset(a->ApPassphrase, 0, sizeof a->ApPassphrase);
-    if (raw) {
-        std::memcpy(a->ApKey, bytes, 32);
-        a->ApKeySet = 1;
-    } else {
-        std::memcpy(a->ApPassphrase, bytes, length);
-        a->ApKeySet = 0;
-    }
-    SIM_RESULT(int, 1);
+    std::string args = (raw ? HexBytes(bytes, 32) : text ? QuoteText(bytes, length) : std::string("-")) + F(",%d", length);
+    return SetAdapter(__func__, args, kAdapterSetting, [&](Adapter& a) {
+        if (!raw && !text)
+            return false;
+        std::memset(a.ApPassphrase, 0, sizeof a.ApPassphrase);
+        if (raw) {
+            std::memcpy(a.ApKey, bytes, 32);
+            a.ApKeySet = 1;
+        } else {
+            std::memcpy(a.ApPassphrase, bytes, length);
+            a.ApKeySet = 0;
+        }
+        return true;
+    });
 }
 
 int QV_SetIsHidden_SSID(int hidden)
 {
-    SIM_CALL(int, F("%d", hidden));
-    WorldLock w;
-    Adapter* a = Current(*w);
-    if (!a)
-        SIM_RESULT(int, 0);
-    a->Hidden = hidden != 0;
-    SIM_RESULT(int, 1);
+    return SetAdapter(__func__, F("%d", hidden), kAdapterSetting, [&](Adapter& a) { a.Hidden = hidden != 0; });
 }
 
 int QV_Set_Filter_Type(int type)
 {
-    SIM_CALL(int, F("%d", type));
-    WorldLock w;
-    Adapter* a = Current(*w);
-    if (!a)
-        SIM_RESULT(int, 0);
-    a->FilterType = type;
-    SIM_RESULT(int, 1);
+    return SetAdapter(__func__, F("%d", type), kAdapterSetting, [&](Adapter& a) { a.FilterType = type; });
 }
 
 int QV_SetFILTER_STA_ADDRESS(const unsigned char* list, int count)
 {
-    SIM_CALL(int, List(list, count, 6) + F(",%d", count));
-    WorldLock w;
-    Adapter* a = Current(*w);
-    if (!a || (!list && count > 0))
-        SIM_RESULT(int, 0);
-    a->FilterCount = std::max(0, std::min(count, 16));
-    std::memcpy(a->FilterList, list ? list : reinterpret_cast<const unsigned char*>(""), a->FilterCount * 6);
-    SIM_RESULT(int, 1);
+    return SetAdapter(__func__, List(list, count, 6) + F(",%d", count), kAdapterSetting,
+                      [&](Adapter& a) { return StoreAddresses(a.FilterList, a.FilterCount, list, count); });
 }
 
 int QV_SetLOCKED_STA_ADDRESS(const unsigned char* list, int count)
 {
-    SIM_CALL(int, List(list, count, 6) + F(",%d", count));
-    WorldLock w;
-    Adapter* a = Current(*w);
-    if (!a || (!list && count > 0))
-        SIM_RESULT(int, 0);
-    a->LockedCount = std::max(0, std::min(count, 16));
-    std::memcpy(a->LockedList, list ? list : reinterpret_cast<const unsigned char*>(""), a->LockedCount * 6);
-    SIM_RESULT(int, 1);
+    return SetAdapter(__func__, List(list, count, 6) + F(",%d", count), kAdapterSetting,
+                      [&](Adapter& a) { return StoreAddresses(a.LockedList, a.LockedCount, list, count); });
 }
 
 int QV_SetDATA_RATE_STA(const unsigned char* list, int count)
@@ -1032,29 +1005,17 @@ int QV_SetDATA_RATE_STA(const unsigned char* list, int count)
 
 QVBOOL QV_GetIsWDS_MODE(void)
 {
-    SIM_CALL(QVBOOL, "");
-    WorldLock w;
-    Adapter* a = Current(*w);
-    SIM_RESULT(QVBOOL, a && a->Wds);
+    return AskAdapter<QVBOOL>(__func__, 0, [](const Adapter& a) { return a.Wds != 0; });
 }
 
 int QV_SetIsWDS_MODE(int on)
 {
-    SIM_CALL(int, F("%d", on));
-    WorldLock w;
-    Adapter* a = Current(*w);
-    if (!a)
-        SIM_RESULT(int, 0);
-    a->Wds = on != 0;
-    SIM_RESULT(int, 1);
+    return SetAdapter(__func__, F("%d", on), kAdapterSetting, [&](Adapter& a) { a.Wds = on != 0; });
 }
 
 int QV_GetMeshMode(void)
 {
-    SIM_CALL(int, "");
-    WorldLock w;
-    Adapter* a = Current(*w);
-    SIM_RESULT(int, a && a->DriverMode == Mode::Mesh ? std::max(1, a->MeshRole) : 0);
+    return AskAdapter<int>(__func__, 0, [](const Adapter& a) { return a.DriverMode == Mode::Mesh ? std::max(1, a.MeshRole) : 0; });
 }
 
 int QV_SetMeshMode(int mode)
@@ -1151,10 +1112,7 @@ QVBOOL QV_ZeroConfigService(void)
 
 int QV_IsXPConfig(void)
 {
-    SIM_CALL(int, "");
-    WorldLock w;
-    Adapter* a = Current(*w);
-    SIM_RESULT(int, a && a->ZeroConfigOwns ? 1 : 0);
+    return AskAdapter<int>(__func__, 0, [](const Adapter& a) { return a.ZeroConfigOwns ? 1 : 0; });
 }
 
 int QV_EnableZeroConfig(int on)
@@ -1174,62 +1132,41 @@ int QV_EnableZeroConfig(int on)
 
 int QV_Set_WiFiDirectLink_WPS_Config_Method(int method)
 {
-    SIM_CALL(int, F("%d", method));
-    WorldLock w;
-    Adapter* a = Current(*w);
-    if (!a)
-        SIM_RESULT(int, 0);
-    a->P2pConfigMethod = method;
-    SIM_RESULT(int, 1);
+    return SetAdapter(__func__, F("%d", method), kAdapterSetting, [&](Adapter& a) { a.P2pConfigMethod = method; });
 }
 
 int QV_WiFiDirectLink_Set(int on, const char* pin)
 {
-    SIM_CALL(int, F("%d,", on) + Q(pin, 8));
-    WorldLock w;
-    Adapter* a = Current(*w);
-    if (!a)
-        SIM_RESULT(int, 0);
-    std::memset(a->P2pPin, 0, sizeof a->P2pPin);
-    if (pin)
-        std::memcpy(a->P2pPin, pin, BoundedLength(pin, 8));
-    SIM_RESULT(int, 1);
+    return SetAdapter(__func__, F("%d,", on) + Q(pin, 8), kAdapterSetting, [&](Adapter& a) {
+        std::memset(a.P2pPin, 0, sizeof a.P2pPin);
+        if (pin)
+            std::memcpy(a.P2pPin, pin, BoundedLength(pin, 8));
+    });
 }
 
 int QV_WS2_init(const char* profileName, const unsigned char* goInterfaceAddress)
 {
-    SIM_CALL(int, Q(profileName, 64) + "," + HexBytes(goInterfaceAddress, 6));
-    WorldLock w;
-    Adapter* a = Current(*w);
-    if (!a || !goInterfaceAddress)
-        SIM_RESULT(int, 0);
-    std::memcpy(a->P2pTarget, goInterfaceAddress, 6);
-    a->P2pTargetSet = 1;
-    SIM_RESULT(int, 1);
+    return SetAdapter(__func__, Q(profileName, 64) + "," + HexBytes(goInterfaceAddress, 6), kAdapterSetting,
+                      [&](Adapter& a) {
+                          if (!goInterfaceAddress)
+                              return false;
+                          std::memcpy(a.P2pTarget, goInterfaceAddress, 6);
+                          a.P2pTargetSet = 1;
+                          return true;
+                      });
 }
 
 int QV_WPS_Registrar_APConfig(WpsCredential credential)
 {
-    SIM_CALL(int, QuoteText(credential.Ssid, BoundedLength(reinterpret_cast<const char*>(credential.Ssid), 32)) +
-                      F(",%u,%u,", credential.AuthenticationType, credential.EncryptionType) +
-                      Q(credential.NetworkKey, 64));
-    WorldLock w;
-    Adapter* a = Current(*w);
-    if (!a)
-        SIM_RESULT(int, 0);
-    a->RegistrarCredential = credential;
-    SIM_RESULT(int, 1);
+    std::string args = QuoteText(credential.Ssid, BoundedLength(reinterpret_cast<const char*>(credential.Ssid), 32)) +
+                       F(",%u,%u,", credential.AuthenticationType, credential.EncryptionType) +
+                       Q(credential.NetworkKey, 64);
+    return SetAdapter(__func__, args, kAdapterSetting, [&](Adapter& a) { a.RegistrarCredential = credential; });
 }
 
 int QV_WiFiDirectLink_WPS_Client_Result_Notify(int success)
 {
-    SIM_CALL(int, F("%d", success));
-    WorldLock w;
-    Adapter* a = Current(*w);
-    if (!a)
-        SIM_RESULT(int, 0);
-    a->P2pResult = success;
-    SIM_RESULT(int, 1);
+    return SetAdapter(__func__, F("%d", success), kAdapterSetting, [&](Adapter& a) { a.P2pResult = success; });
 }
 
 // ---- certificates ------------------------------------------------------------------------

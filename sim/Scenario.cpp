@@ -384,6 +384,7 @@ bool SetNetworkKey(World& w, Network& n, const std::string& key, const std::stri
         return v.size() == 64 && ParseHex(v, n.Psk, 32, &length);
     } else if (key == "acceptwithoutkey") n.AcceptNoKey = ParseBool(v);
     else if (key == "refuse") n.Refuse = ParseBool(v);
+    else if (key == "drop") n.Drop = ParseBool(v);
     else if (key == "adhocpeers") n.AdHocPeers = static_cast<uint8_t>(std::atoi(v.c_str()));
     else if (key == "eap") return ParseEapMethods(n, v);
     else if (key == "users") return ParseUsers(n, v);

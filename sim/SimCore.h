@@ -29,6 +29,15 @@ struct SimFaultAction
 // Records "function(args)" and applies the function's fault switch.
 SIMCORE_API SimFaultAction SimBeginCall(const char* function, const std::string& args);
 
+// At the top of an export: records the call with its argument text and applies its fault
+// switch; a failing call returns the scripted value at once. SIM_RESULT returns the
+// scripted value instead of the call's own when the switch says so.
+#define SIM_CALL(T, args)                                         \
+    const SimFaultAction fault_ = SimBeginCall(__func__, args);   \
+    if (fault_.Mode == sim::kFaultFail)                           \
+        return (T)(fault_.Value)
+#define SIM_RESULT(T, value) return fault_.Mode == sim::kFaultReturn ? (T)(fault_.Value) : (T)(value)
+
 // Holds the world lock for a scope.
 class WorldLock
 {

@@ -120,6 +120,13 @@ std::string Macs(const uint8_t (*list)[6], int count)
     return out;
 }
 
+// The network with that BSSID text ("00:1A:2B:3C:00:05"), or -1.
+int NetworkByBssid(const World& w, const char* bssid)
+{
+    uint8_t mac[6];
+    return bssid && ParseMac(bssid, mac) ? FindNetwork(w, mac) : -1;
+}
+
 bool ConfigValue(const StationConfig& c, const std::string& key, std::string& out)
 {
     auto num = [&](long long v) { out = std::to_string(v); return true; };
@@ -408,11 +415,10 @@ int Sim_AddNetwork(const char* keys)
 
 int Sim_SetNetworkValue(const char* bssid, const char* key, const char* value)
 {
-    uint8_t mac[6];
-    if (!bssid || !key || !value || !ParseMac(bssid, mac))
+    if (!key || !value)
         return 0;
     WorldLock w;
-    int i = FindNetwork(*w, mac);
+    int i = NetworkByBssid(*w, bssid);
     if (i < 0)
         return 0;
     bool wasInRange = w->Networks[i].InRange;
@@ -430,11 +436,8 @@ int Sim_SetNetworkValue(const char* bssid, const char* key, const char* value)
 
 int Sim_RemoveNetwork(const char* bssid)
 {
-    uint8_t mac[6];
-    if (!bssid || !ParseMac(bssid, mac))
-        return 0;
     WorldLock w;
-    int i = FindNetwork(*w, mac);
+    int i = NetworkByBssid(*w, bssid);
     if (i < 0)
         return 0;
     NetworkLeft(*w, i);
@@ -443,11 +446,8 @@ int Sim_RemoveNetwork(const char* bssid)
 
 int Sim_OpenPbcWindow(const char* bssid, int worldMs)
 {
-    uint8_t mac[6];
-    if (!bssid || !ParseMac(bssid, mac))
-        return 0;
     WorldLock w;
-    int i = FindNetwork(*w, mac);
+    int i = NetworkByBssid(*w, bssid);
     if (i < 0)
         return 0;
     w->Networks[i].Wps = 1;

@@ -43,12 +43,6 @@ void EndSharing(World& w)
 
 }  // namespace
 
-#define SIM_CALL(T, args)                                        \
-    const SimFaultAction fault_ = SimBeginCall(__func__, args);  \
-    if (fault_.Mode == kFaultFail)                               \
-        return (T)(fault_.Value)
-#define SIM_RESULT(T, value) return fault_.Mode == kFaultReturn ? (T)(fault_.Value) : (T)(value)
-
 QVBOOL VimburyOrd1(const char* adapter, IcsConnectionEntry* entries, int* count, int uiType)
 {
     SIM_CALL(QVBOOL, Q(adapter, 50) + "," + std::to_string(uiType));

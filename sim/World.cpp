@@ -113,13 +113,16 @@ struct Kind
 Kind RequestedKind(const StationConfig& c)
 {
     int auth = c.AuthMode;
-    uint8_t fromStatus = c.EncStatus == 4 ? kCipherBitTkip : c.EncStatus == 6 ? kCipherBitAes : 0;
-    // CCKM kinds send no authentication mode: the MH info of this link tells the family.
+    // CCKM kinds send no authentication mode and no encryption status: the MH info of this
+    // link tells the family and the cipher.
     if ((auth < 0 || (c.MhFresh && !c.AuthFresh)) && c.MhKind >= 6 && c.MhKind <= 9) {
         uint8_t family = c.MhKind <= 7 ? kFamilyWpa : kFamilyWpa2;
         uint8_t cipher = (c.MhKind % 2 == 0) ? kCipherBitTkip : kCipherBitAes;
-        return {Security::Dot1x, family, fromStatus ? fromStatus : cipher};
+        return {Security::Dot1x, family, cipher};
     }
+    // A status left from an earlier link does not count.
+    int status = c.EncFresh ? c.EncStatus : -1;
+    uint8_t fromStatus = status == 4 ? kCipherBitTkip : status == 6 ? kCipherBitAes : 0;
     switch (auth) {
     case 3: return {Security::Psk, kFamilyWpa, fromStatus ? fromStatus : kCipherBitTkip};
     case 6: return {Security::Psk, kFamilyWpa, fromStatus ? fromStatus : kCipherBitAes};
@@ -154,6 +157,14 @@ bool StationKeyMatches(const StationConfig& c, const Network& n)
     return std::memcmp(key, n.Psk, 32) == 0;
 }
 
+// The authentication mode code of the link (CCKM kinds sent none: their 802.1X code).
+int AuthModeOf(const StationConfig& c, const Kind& k)
+{
+    if (k.Sec != Security::Dot1x || c.AuthFresh || k.Family == kFamilyWep8021X)
+        return c.AuthMode;
+    return (k.Family == kFamilyWpa ? 8 : 10) + (k.Cipher == kCipherBitAes ? 1 : 0);
+}
+
 int EncStatusOf(const Kind& k)
 {
     switch (k.Sec) {
@@ -176,6 +187,19 @@ void ScheduleLease(World& w, Adapter& a, uint64_t now)
 {
     if (a.Source == IpSource::Dhcp)
         a.LeaseDueAt = now + ScaledMs(w, w.DhcpMs) + 1;
+}
+
+// The link takes the network's state, type, SSID, BSSID, signal and channel.
+void JoinNetwork(Association& l, const Network& n, int index)
+{
+    l.NetworkIndex = index;
+    l.State = n.Type == 0 ? kLinkAdHoc : kLinkInfrastructure;
+    l.Type = n.Type;
+    std::memcpy(l.Ssid, n.Ssid, n.SsidLength);
+    l.SsidLength = n.SsidLength;
+    std::memcpy(l.Bssid, n.Bssid, 6);
+    l.Signal = n.Signal;
+    l.Channel = n.Channel;
 }
 
 void ResolveAssociation(World& w, Adapter& a, uint64_t now)
@@ -209,7 +233,10 @@ void ResolveAssociation(World& w, Adapter& a, uint64_t now)
     }
     Kind k = RequestedKind(c);
     if (best < 0) {
-        if (!c.Infrastructure && !ssidSeen && c.SsidLength) {
+        // Open, WEP and WPA-None stations start an IBSS of their own when no ad hoc network
+        // has the SSID; the other kinds have no ad hoc form.
+        bool adHocKind = k.Sec == Security::Open || k.Sec == Security::Wep || k.Sec == Security::WpaNone;
+        if (!c.Infrastructure && adHocKind && !ssidSeen && c.SsidLength) {
             // A new IBSS of our own: no peer yet.
             l.State = kLinkAdHoc;
             l.Type = 0;
@@ -221,24 +248,18 @@ void ResolveAssociation(World& w, Adapter& a, uint64_t now)
             l.Signal = 0;
             l.Channel = c.Channel > 0 && c.Channel != 99 ? c.Channel : 1;
             l.EncStatus = EncStatusOf(k);
-            l.AuthMode = c.AuthMode;
+            l.AuthMode = AuthModeOf(c, k);
         }
         return;
     }
     const Network& n = w.Networks[best];
-    l.NetworkIndex = best;
-    l.State = n.Type == 0 ? kLinkAdHoc : kLinkInfrastructure;
-    l.Type = n.Type;
-    std::memcpy(l.Ssid, n.Ssid, n.SsidLength);
-    l.SsidLength = n.SsidLength;
-    std::memcpy(l.Bssid, n.Bssid, 6);
-    l.Signal = n.Signal;
-    l.Channel = n.Channel;
+    JoinNetwork(l, n, best);
     l.WepMismatch = bestMismatch;
     l.EncStatus = EncStatusOf(k);
-    l.AuthMode = c.AuthMode;
+    l.AuthMode = AuthModeOf(c, k);
     if (n.Kind == Security::Dot1x) {
-        l.MediaConnected = 0;
+        // WPA kinds connect the medium only after the authentication; dynamic WEP at once.
+        l.MediaConnected = k.Family == kFamilyWep8021X;
         l.AuthState = 1;
         l.AuthResult = ServerVerdict(n, c);
         l.AuthDueAt = now + ScaledMs(w, w.AuthMs) + 1;
@@ -346,14 +367,7 @@ void AdvanceWorld(World& w, uint64_t now)
             l.State == kLinkNone && RadioOn(a)) {
             const Network& n = w.Networks[a.ZeroConfigNetwork];
             if (n.Used && n.InRange) {
-                l.NetworkIndex = a.ZeroConfigNetwork;
-                l.State = n.Type == 0 ? kLinkAdHoc : kLinkInfrastructure;
-                l.Type = n.Type;
-                std::memcpy(l.Ssid, n.Ssid, n.SsidLength);
-                l.SsidLength = n.SsidLength;
-                std::memcpy(l.Bssid, n.Bssid, 6);
-                l.Signal = n.Signal;
-                l.Channel = n.Channel;
+                JoinNetwork(l, n, a.ZeroConfigNetwork);
                 l.EncStatus = n.Kind == Security::Open ? 1 : n.Kind == Security::Wep ? 0 : (n.Ciphers & kCipherBitAes) ? 6 : 4;
                 l.MediaConnected = 1;
                 ScheduleLease(w, a, now);
@@ -405,10 +419,11 @@ bool ConfigMatches(const World& w, const Adapter& a, const StationConfig& c, con
     case Security::Open:
         return c.AuthMode <= 0 || c.AuthMode == 2;
     case Security::Wep: {
-        if (c.EncStatus != -1 && c.EncStatus != 0)
+        if (c.EncFresh && c.EncStatus != 0)
             return false;
-        bool shared = n.WepShared || c.AuthMode == 1;
-        if (n.WepShared && c.AuthMode != 1 && c.AuthMode != 2)
+        // Authentication 0 (or none sent) asks for open system, 1 for shared key, 2 takes either.
+        bool shared = n.WepShared != 0;
+        if (c.AuthMode != 2 && shared != (c.AuthMode == 1))
             return false;
         int index = c.DefaultKey;
         bool keyOk = index >= 0 && index < 4 && c.WepKeyLength[index] != 0 &&
@@ -455,19 +470,32 @@ void DropLink(World& w, Adapter& a)
     a.LeaseDueAt = 0;
 }
 
+// What was sent for one link counts only for that link.
+void ForgetSentForLink(StationConfig& c)
+{
+    c.AuthFresh = 0;
+    c.MhFresh = 0;
+    c.EncFresh = 0;
+}
+
 void Disassociate(World& w, Adapter& a)
 {
     DropLink(w, a);
     a.Pending.BssidSet = 0;
     a.Committed.BssidSet = 0;
-    a.Pending.AuthFresh = 0;
-    a.Pending.MhFresh = 0;
+    ForgetSentForLink(a.Pending);
+}
+
+void CommitPending(Adapter& a)
+{
+    a.Committed = a.Pending;
+    ForgetSentForLink(a.Pending);
 }
 
 void CommitAndAssociate(World& w, Adapter& a, uint64_t now)
 {
     DropLink(w, a);
-    a.Committed = a.Pending;
+    CommitPending(a);
     a.Link.State = kLinkChecking;
     a.Link.DueAt = now + ScaledMs(w, w.AssociationMs);
 }
@@ -475,7 +503,7 @@ void CommitAndAssociate(World& w, Adapter& a, uint64_t now)
 void StartAccessPoint(World& w, Adapter& a, const uint8_t* ssid, int length)
 {
     DropLink(w, a);
-    a.Committed = a.Pending;
+    CommitPending(a);
     Association& l = a.Link;
     l.State = kLinkInfrastructure;
     l.Type = a.DriverMode == Mode::Mesh ? 2 : 1;
@@ -485,8 +513,9 @@ void StartAccessPoint(World& w, Adapter& a, const uint8_t* ssid, int length)
     l.MediaConnected = 1;
     l.Signal = 100;
     l.Channel = a.AutoChannel || a.Committed.Channel <= 0 || a.Committed.Channel == 99 ? 6 : a.Committed.Channel;
-    l.EncStatus = EncStatusOf(RequestedKind(a.Committed));
-    l.AuthMode = a.Committed.AuthMode;
+    Kind k = RequestedKind(a.Committed);
+    l.EncStatus = EncStatusOf(k);
+    l.AuthMode = AuthModeOf(a.Committed, k);
 }
 
 void MarkScanned(World& w)

@@ -101,7 +101,7 @@ struct Network
     uint8_t Psk[32];             // the derived or given key
     uint8_t AcceptNoKey;         // PSK accepted without a station key
     uint8_t Refuse;              // association fails although everything matches
-    uint8_t Drop;                // drops an association at once
+    uint8_t Drop;                // drops an association at once (scenario "Drop")
     uint8_t AdHocPeers;          // other stations of an IBSS
     // 802.1X server
     uint16_t EapMethods;         // bit per EapMethod
@@ -157,9 +157,10 @@ struct StationConfig
     QvServerVerifyBlock Verify;
     uint8_t Ssid[32];
     uint8_t SsidLength;
-    uint8_t AuthFresh;           // authentication mode sent since the last QV_Disassociate
-    uint8_t MhFresh;             // MH info sent since the last QV_Disassociate
-    uint8_t Pad2;
+    // Sent for this link (since the last QV_Disassociate or QV_SetSSID):
+    uint8_t AuthFresh;           // the authentication mode
+    uint8_t MhFresh;             // the MH info
+    uint8_t EncFresh;            // the encryption status
 };
 
 // The association of a station, or the beacon of the own AP.
@@ -385,6 +386,8 @@ bool RadioOn(const Adapter& a);
 
 // Station rules.
 void Disassociate(World& w, Adapter& a);
+// The pending configuration becomes the committed one (what was sent for it is forgotten).
+void CommitPending(Adapter& a);
 void CommitAndAssociate(World& w, Adapter& a, uint64_t now);  // QV_SetSSID in station mode
 void StartAccessPoint(World& w, Adapter& a, const uint8_t* ssid, int length);
 void DropLink(World& w, Adapter& a);

@@ -4,6 +4,8 @@
 
 #include "sim/World.h"
 
+#include <windows.h>
+
 #include <cctype>
 #include <ostream>
 #include <cstring>
@@ -70,6 +72,27 @@ Cipher=aes
 Eap=md5,gtc,tls,leap,ttls,peap,fast
 Users=alice:secret
 CertLocator=cert://alice
+[Network10]
+Ssid=CorpTkip
+Bssid=00:00:00:00:01:0A
+Security=wpa-8021x
+Cipher=tkip
+Eap=md5
+Users=alice:secret
+[Network11]
+Ssid=DynWep
+Bssid=00:00:00:00:01:0B
+Security=wep-8021x
+Eap=md5
+Users=alice:secret
+[Network12]
+Ssid=LonelyAdHoc
+Bssid=02:00:00:00:01:0C
+Type=adhoc
+Security=wpa-none
+Cipher=tkip
+Passphrase=lonely-pass
+AdHocPeers=0
 )INI";
 
 struct Profile
@@ -104,6 +127,7 @@ struct Row
     const char* Name;
     Profile P;
     Expect E;
+    bool AfterLink = false;  // applied after a WPA2-PSK AES link, whose settings it must not inherit
 };
 
 std::vector<uint8_t> Hex(const char* text)
@@ -177,16 +201,28 @@ constexpr Profile Eap(int code, const char* pw, const char* cert = nullptr, int 
 {
     return P("Corp", infra, 1, 11, 6, nullptr, nullptr, 0, 9, code, "alice", pw, cert);
 }
-constexpr Expect EapFailed(int code)
+constexpr Expect EapFailed(int code, int enc = 7)
 {
-    return {1, false, 7, false, code, false};
+    return {1, false, enc, false, code, false};
 }
+constexpr Expect kWepMismatch{1, true, 0, true, 0, false};
+constexpr const char kWep128[] = "0102030405060708090A0B0C0D";
 
 const Row kRows[] = {
     {"open", P("Open1", 1, 0, 0, -1), kLinked},
     {"open as ad hoc", P("Open1", 0, 0, 0, -1), kOwnIbss},
     {"WEP64 open auth", P("Wep64", 1, 1, 0, 0, "1234567890"), Linked(0)},
-    {"WEP64 wrong key", P("Wep64", 1, 1, 0, 0, "1234567899"), {1, true, 0, true, 0, false}},
+    {"WEP64 wrong key", P("Wep64", 1, 1, 0, 0, "1234567899"), kWepMismatch},
+    // The link engine sends no encryption status for WEP.
+    {"WEP64 after a WPA2 link", P("Wep64", 1, 1, 0, -1, "1234567890"), Linked(0), true},
+    {"WEP64 wrong key after a WPA2 link", P("Wep64", 1, 1, 0, -1, "1234567899"), kWepMismatch, true},
+    {"WEP128 shared after a WPA2 link", P("Wep128", 1, 1, 1, -1, kWep128), Linked(0), true},
+    {"WEP64 with a TKIP status", P("Wep64", 1, 1, 0, 4, "1234567890"), kNone},
+    {"WEP64 asked with shared key", P("Wep64", 1, 1, 1, -1, "1234567890"), kNone},
+    {"WEP64 open or shared", P("Wep64", 1, 1, 2, -1, "1234567890"), Linked(0)},
+    {"WEP64 open or shared wrong key", P("Wep64", 1, 1, 2, -1, "1234567899"), kWepMismatch},
+    {"WEP128 open or shared", P("Wep128", 1, 1, 2, -1, kWep128), Linked(0)},
+    {"WEP128 open or shared wrong key", P("Wep128", 1, 1, 2, -1, "0102030405060708090A0B0C0E"), kNone},
     {"WEP64 as ad hoc", P("Wep64", 0, 1, 0, 0, "1234567890"), kOwnIbss},
     {"WEP64 without privacy", P("Wep64", 1, 0, 0, -1), kNone},
     {"WEP128 shared", P("Wep128", 1, 1, 1, 0, "0102030405060708090A0B0C0D"), Linked(0)},
@@ -195,7 +231,7 @@ const Row kRows[] = {
     {"WPA-PSK TKIP", P("WpaTkip", 1, 1, 3, 4, nullptr, "tkip-passphrase"), Linked(4)},
     {"WPA-PSK TKIP by PMK", P("WpaTkip", 1, 1, 3, 4, nullptr, "tkip-passphrase", 1), Linked(4)},
     {"WPA-PSK TKIP wrong key", P("WpaTkip", 1, 1, 3, 4, nullptr, "tkip-passphrasE"), kNone},
-    {"WPA-PSK TKIP as ad hoc", P("WpaTkip", 0, 1, 3, 4, nullptr, "tkip-passphrase"), kOwnIbss},
+    {"WPA-PSK TKIP as ad hoc", P("WpaTkip", 0, 1, 3, 4, nullptr, "tkip-passphrase"), kNone},
     {"WPA-PSK TKIP without key", P("WpaTkip", 1, 1, 3, 4), kNone},
     {"WPA-PSK AES", P("WpaAes", 1, 1, 6, 6, nullptr, "aes-passphrase"), Linked(6)},
     {"WPA-PSK AES asked as TKIP", P("WpaAes", 1, 1, 3, 4, nullptr, "aes-passphrase"), kNone},
@@ -206,10 +242,13 @@ const Row kRows[] = {
     {"WPA2-PSK AES by PMK", P("Wpa2Aes", 1, 1, 4, 6, nullptr, "wpa2-aes-pass", 1), Linked(6)},
     {"WPA2-PSK AES wrong key", P("Wpa2Aes", 1, 1, 4, 6, nullptr, "wpa2-aes-pasz"), kNone},
     {"WPA2-PSK AES asked as WPA", P("Wpa2Aes", 1, 1, 6, 6, nullptr, "wpa2-aes-pass"), kNone},
-    {"WPA2-PSK AES as ad hoc", P("Wpa2Aes", 0, 1, 4, 6, nullptr, "wpa2-aes-pass"), kOwnIbss},
+    {"WPA2-PSK AES as ad hoc", P("Wpa2Aes", 0, 1, 4, 6, nullptr, "wpa2-aes-pass"), kNone},
+    {"WPA2-PSK AES after a WPA2 link", P("Wpa2Aes", 1, 1, 4, 6, nullptr, "wpa2-aes-pass"), Linked(6), true},
     {"WPA-None", P("AdHocNone", 0, 1, 5, 4, nullptr, "adhoc-pass", 2), {2, true, 4, false, 0, false}},
     {"WPA-None wrong key", P("AdHocNone", 0, 1, 5, 4, nullptr, "adhoc-pasS", 2), kNone},
     {"WPA-None as infrastructure", P("AdHocNone", 1, 1, 5, 4, nullptr, "adhoc-pass", 2), kNone},
+    {"WPA-None without a peer", P("LonelyAdHoc", 0, 1, 5, 4, nullptr, "lonely-pass", 2), {2, false, 5, false, 0, false}},
+    {"WPA-None of our own", P("NoSuchAdHoc", 0, 1, 5, 4, nullptr, "adhoc-pass", 2), kOwnIbss},
     {"802.1X MD5", Eap(1, "secret"), Linked(6)},
     {"802.1X MD5 wrong password", Eap(1, "wrong"), EapFailed(500)},
     {"802.1X GTC", Eap(2, "secret"), Linked(6)},
@@ -224,7 +263,17 @@ const Row kRows[] = {
     {"802.1X PEAP wrong password", Eap(11, "wrong"), EapFailed(500)},
     {"802.1X FAST", Eap(16, "secret"), Linked(6)},
     {"802.1X FAST wrong password", Eap(16, "wrong"), EapFailed(301)},
-    {"802.1X as ad hoc", Eap(1, "secret", nullptr, 0), kOwnIbss},
+    {"802.1X as ad hoc", Eap(1, "secret", nullptr, 0), kNone},
+    {"802.1X WPA TKIP", P("CorpTkip", 1, 1, 8, 4, nullptr, nullptr, 0, 6, 1, "alice", "secret"), Linked(4)},
+    {"802.1X WPA TKIP wrong password", P("CorpTkip", 1, 1, 8, 4, nullptr, nullptr, 0, 6, 1, "alice", "wrong"),
+     EapFailed(500, 5)},
+    {"802.1X CCKM TKIP by MH info after an AES link",
+     P("CorpTkip", 1, 1, -1, -1, nullptr, nullptr, 0, 6, 1, "alice", "secret"), Linked(4)},
+    // Dynamic WEP connects the medium at association, before the authentication's result.
+    {"802.1X dynamic WEP", P("DynWep", 1, 1, 12, 0, nullptr, nullptr, 0, 10, 1, "alice", "secret"), Linked(0)},
+    {"802.1X dynamic WEP wrong password", P("DynWep", 1, 1, 12, 0, nullptr, nullptr, 0, 10, 1, "alice", "wrong"),
+     {1, true, 0, false, 500, false}},
+    {"ANY is a literal name", P("ANY", 1, 0, 0, -1), kNone},
     {"802.1X CCKM by MH info after a PSK link", P("Corp", 1, 1, -1, -1, nullptr, nullptr, 0, 9, 4, "alice", "secret"),
      Linked(6)},
     {"802.1X as WPA", P("Corp", 1, 1, 9, 6, nullptr, nullptr, 0, 7, 1, "alice", "secret"), kNone},
@@ -245,7 +294,7 @@ protected:
 TEST_P(AssociationTest, LinksOnlyWhenTypeSecurityAndKeyMatch)
 {
     const Row& row = GetParam();
-    if (row.P.Auth < 0)  // settings left from an earlier link must not decide
+    if (row.AfterLink || row.P.Auth < 0)  // settings left from an earlier link must not decide
         Apply(P("Wpa2Aes", 1, 1, 4, 6, nullptr, "wpa2-aes-pass"));
     Apply(row.P);
     int state = -1, type = -1;
@@ -280,6 +329,14 @@ TEST_P(AssociationTest, LinksOnlyWhenTypeSecurityAndKeyMatch)
     } else {
         EXPECT_EQ(strength, 0);
         EXPECT_EQ(link, -1);
+    }
+    // A lease only over a medium that carries traffic.
+    bool leased = onNetwork && row.E.Media && !row.E.Mismatch && row.E.Auth == 0;
+    if (leased) {
+        EXPECT_TRUE(WaitFor([] { return State(0, "ip") != "0.0.0.0"; }));
+    } else {
+        ::Sleep(5);
+        EXPECT_EQ(State(0, "ip"), "0.0.0.0");
     }
     // What was applied is what the driver committed.
     EXPECT_EQ(State(0, "committed.ssid"), row.P.Ssid);

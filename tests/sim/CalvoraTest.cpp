@@ -229,8 +229,134 @@ TEST_F(CalvoraTest, ANetworkAddedLaterIsAssociableOnlyAfterAScan)
     QV_SetSSID("Later");
     EXPECT_EQ(LinkState(), 3);
     QV_Rescan();
+    EXPECT_EQ(LinkState(), 3);  // a scan associates nothing by itself
     QV_SetSSID("Later");
     EXPECT_EQ(LinkState(), 1);
+}
+
+TEST_F(CalvoraTest, AnyIsALiteralSsidThatOnlyANetworkOfThatNameHas)
+{
+    QV_SetNetworkType(1);
+    QV_SetPrivacy(0, 64);
+    QV_SetAuthenticaionMode(0);
+    QV_SetSSID("ANY");
+    EXPECT_EQ(LinkState(), 3);  // the open CafeOpen is in range
+    ASSERT_GE(Sim_AddNetwork("Ssid=ANY\nBssid=00:00:00:00:0A:01\nSecurity=open"), 0);
+    QV_Rescan();
+    QV_SetSSID("ANY");
+    int state, type;
+    char ssid[33];
+    unsigned char bssid[6];
+    QV_GetStatusLinkInfo(&state, &type, ssid, bssid);
+    EXPECT_EQ(state, 1);
+    EXPECT_STREQ(ssid, "ANY");
+    EXPECT_EQ(bssid[5], 0x01);
+}
+
+TEST_F(CalvoraTest, DisassociateDropsTheLinkAndTheBssidButKeepsThePendingSettings)
+{
+    ASSERT_GE(Sim_AddNetwork("Ssid=HomeNet\nBssid=00:1A:2B:3C:00:06\nSignal=40\nSecurity=wpa2-psk\nCipher=aes\n"
+                             "Passphrase=correct horse battery"),
+              0);
+    QV_Rescan();
+    const unsigned char weaker[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x00, 0x06};
+    LinkHome();
+    ASSERT_EQ(State(0, "link.bssid"), "00:1A:2B:3C:00:05");  // the stronger one
+    QV_SetBSSID(weaker);
+    QV_SetSSID("HomeNet");
+    ASSERT_EQ(LinkState(), 1);
+    EXPECT_EQ(State(0, "link.bssid"), "00:1A:2B:3C:00:06");
+
+    QV_Disassociate();
+    int state = -1, type = -1;
+    char ssid[33] = "x";
+    unsigned char bssid[6] = {1, 2, 3, 4, 5, 6};
+    QV_GetStatusLinkInfo(&state, &type, ssid, bssid);
+    EXPECT_EQ(state, 3);
+    EXPECT_STREQ(ssid, "");
+    EXPECT_EQ(std::memcmp(bssid, "\0\0\0\0\0\0", 6), 0);
+    EXPECT_EQ(QV_GetStatusMediaStatus(), 0);
+    int strength = 5, link = 5;
+    QV_GetStatusSignalInfo(&strength, &link);
+    EXPECT_EQ(strength, 0);
+    EXPECT_EQ(link, -1);
+    EXPECT_EQ(State(0, "ip"), "0.0.0.0");
+    EXPECT_EQ(State(0, "pending.bssid"), "");
+    EXPECT_EQ(State(0, "pending.authmode"), "4");
+    EXPECT_EQ(State(0, "pending.passphrase"), "correct horse battery");
+
+    // The kept settings link again, now to the stronger network.
+    QV_SetSSID("HomeNet");
+    EXPECT_EQ(LinkState(), 1);
+    EXPECT_EQ(State(0, "link.bssid"), "00:1A:2B:3C:00:05");
+    const unsigned char absent[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x00, 0x99};
+    QV_SetBSSID(absent);
+    QV_SetSSID("HomeNet");
+    EXPECT_EQ(LinkState(), 3);
+}
+
+TEST_F(CalvoraTest, SettersChangeOnlyThePendingConfigurationUntilTheSsid)
+{
+    LinkHome();
+    ASSERT_EQ(LinkState(), 1);
+    QV_SetPrivacy(0, 64);
+    QV_SetAuthenticaionMode(0);
+    QV_SetEncryptionStatus(4);
+    QV_REMOVE_PSK_CONX();
+    EXPECT_EQ(LinkState(), 1);  // the association goes on
+    EXPECT_EQ(QV_GetStatusMediaStatus(), 1);
+    int encryption = 0, second = 0;
+    QV_GetStatusSecurityInfo(&encryption, &second);
+    EXPECT_EQ(encryption, 6);
+    EXPECT_EQ(State(0, "pending.authmode"), "0");
+    EXPECT_EQ(State(0, "committed.authmode"), "4");
+    QV_SetSSID("HomeNet");  // commits the open settings, which HomeNet refuses
+    EXPECT_EQ(LinkState(), 3);
+    EXPECT_EQ(State(0, "committed.authmode"), "0");
+}
+
+TEST_F(CalvoraTest, TheLinkEndsWithEveryCauseAndTheLeaseWithIt)
+{
+    struct Cause
+    {
+        const char* Name;
+        void (*Act)();
+    };
+    const Cause causes[] = {
+        {"the network leaves", [] { Sim_RemoveNetwork("00:1A:2B:3C:00:05"); }},
+        {"the network drops it", [] { Sim_SetNetworkValue("00:1A:2B:3C:00:05", "Drop", "1"); }},
+        {"software radio off", [] { Sim_SetRadio(0, 1, 0); }},
+        {"hardware radio off", [] { Sim_SetRadio(0, 0, 0); }},
+        {"the adapter is pulled", [] { Sim_PlugAdapter(0, 0, 0); }},
+        {"zero configuration takes the adapter",
+         [] {
+             Sim_ApplyScenario("[World]\nZeroConfigService=1");
+             QV_EnableZeroConfig(1);
+         }},
+    };
+    for (const Cause& c : causes) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(Sim_ResetWorld(kHomeScenario));
+        Sim_SetTimeScale(0);
+        ASSERT_TRUE(Bind(0));
+        LinkHome();
+        ASSERT_TRUE(WaitFor([] { return State(0, "ip") == "192.168.7.100"; }));
+        c.Act();
+        int state = -1, type = -1;
+        char ssid[33] = "x";
+        unsigned char bssid[6] = {1, 2, 3, 4, 5, 6};
+        QV_GetStatusLinkInfo(&state, &type, ssid, bssid);
+        EXPECT_EQ(state, 3);
+        EXPECT_STREQ(ssid, "");
+        EXPECT_EQ(std::memcmp(bssid, "\0\0\0\0\0\0", 6), 0);
+        EXPECT_EQ(QV_GetStatusMediaStatus(), 0);
+        int strength = 5, link = 5;
+        QV_GetStatusSignalInfo(&strength, &link);
+        EXPECT_EQ(strength, 0);
+        EXPECT_EQ(link, -1);
+        EXPECT_EQ(State(0, "link.state"), "3");
+        EXPECT_EQ(State(0, "ip"), "0.0.0.0");
+    }
 }
 
 TEST_F(CalvoraTest, ABlockedSurveyHoldsNoLockAndEndsWhenReleased)
@@ -486,8 +612,13 @@ TEST_F(CalvoraTest, TheHardwareButtonLatchesUntilCleared)
 
 TEST_F(CalvoraTest, ModesBelongToTheDriverAndTheApBeacons)
 {
+    LinkHome();
     QV_AP_SwitchToAPMode();
     EXPECT_EQ(QV_AP_GetIsAPMode(), 1);
+    EXPECT_EQ(LinkState(), 3);  // the station's association is dropped
+    char beacon[100] = "x";
+    QV_GetSSID(beacon);
+    EXPECT_STREQ(beacon, "");  // nothing beacons before the first SSID
     const unsigned char key[32] = {0xA5};
     QV_AP_SetPassphrase(key, 64);
     QV_SetChannel(11);
