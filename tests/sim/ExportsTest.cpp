@@ -158,7 +158,7 @@ TEST(Exports, TandrelImportsTheFourLibrariesAtLoad)
 {
     PeFile exe("Tandrel.exe");
     if (!exe.Valid())
-        GTEST_SKIP() << "Tandrel.exe is not in the program folder";
+        FAIL() << "Tandrel.exe is not in the program folder";
     auto imports = exe.ReadImports();
     for (const char* dll : {"CALVORA.DLL", "PENDRASK.DLL", "OSTREL.DLL", "VIMBURY.DLL"})
         EXPECT_TRUE(imports.count(dll)) << dll;
