@@ -162,6 +162,8 @@ std::string ProgramFolder::Setting(const char* name) const
 
 HANDLE ProgramFolder::Start(const std::string& args)
 {
+    // The copies a test starts share a simulated world of their own.
+    ::SetEnvironmentVariableA("TANDREL_SIM_WORLD", ("E2E-" + std::to_string(::GetCurrentProcessId())).c_str());
     std::string commandLine = "\"" + Exe() + "\"" + (args.empty() ? "" : " " + args);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
