@@ -34,26 +34,15 @@ const char kApProfileName[] = "Access Point Mode";
 const char kFixedApAddress[] = "169.254.123.1";
 constexpr int kOsWindows7 = 109;
 
-// Guards g_CurrentProfile, the generation and the count of running threads; initialised in
-// place (a critical section must not be copied).
-struct StateLockHolder {
-    CRITICAL_SECTION cs;
-    StateLockHolder() { ::InitializeCriticalSection(&cs); }
-};
-
-CRITICAL_SECTION& StateLock()
+// Guards g_CurrentProfile, the generation and the count of running threads.
+CCriticalSection& StateLock()
 {
-    static StateLockHolder holder;
-    return holder.cs;
+    static CCriticalSection& lock = *new CCriticalSection;  // outlives the worker threads
+    return lock;
 }
 
-class Locked
-{
-public:
-    Locked() { ::EnterCriticalSection(&StateLock()); }
-    ~Locked() { ::LeaveCriticalSection(&StateLock()); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
+struct Locked : CSingleLock {
+    Locked() : CSingleLock(StateLock()) {}
 };
 
 std::atomic<unsigned> g_LinkGeneration{0};

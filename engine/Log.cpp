@@ -13,15 +13,10 @@
 namespace {
 constexpr size_t kLineSize = 1024;
 
-struct LogLockHolder {
-    CRITICAL_SECTION cs;
-    LogLockHolder() { ::InitializeCriticalSection(&cs); }
-};
-
-CRITICAL_SECTION& LogLock()
+CCriticalSection& LogLock()
 {
-    static LogLockHolder holder;
-    return holder.cs;
+    static CCriticalSection& lock = *new CCriticalSection;  // outlives the worker threads
+    return lock;
 }
 
 bool AppendToLog(const char* text, size_t length)
@@ -54,23 +49,21 @@ int WriteLine(const char* format, ...)
         line[length - 1] = '\n';
     }
     ::OutputDebugStringA(line);
-    ::EnterCriticalSection(&LogLock());
+    CSingleLock lock(LogLock());
     AppendToLog(line, length);
-    ::LeaveCriticalSection(&LogLock());
     return 1;
 }
 }  // namespace
 
 int OpenLogFileAt(const std::string& path)
 {
-    ::EnterCriticalSection(&LogLock());
+    CSingleLock lock(LogLock());
     g_LogOn = true;
     g_LogPath = path;
     HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         g_LogOn = false;
-        ::LeaveCriticalSection(&LogLock());
         return 0;
     }
     LARGE_INTEGER size{};
@@ -91,7 +84,6 @@ int OpenLogFileAt(const std::string& path)
         ::WriteFile(file, header, static_cast<DWORD>(n < static_cast<int>(sizeof header) ? n : sizeof header - 1),
                     &written, nullptr);
     ::CloseHandle(file);
-    ::LeaveCriticalSection(&LogLock());
     return 1;
 }
 

@@ -158,6 +158,32 @@ public:
     HANDLE m_hObject;
 };
 
+// A critical section that owns itself, made in place (one must never be copied).
+class CCriticalSection {
+public:
+    CCriticalSection() { ::InitializeCriticalSection(&m_sect); }
+    ~CCriticalSection() { ::DeleteCriticalSection(&m_sect); }
+    CCriticalSection(const CCriticalSection&) = delete;
+    CCriticalSection& operator=(const CCriticalSection&) = delete;
+    void Lock() { ::EnterCriticalSection(&m_sect); }
+    void Unlock() { ::LeaveCriticalSection(&m_sect); }
+
+private:
+    CRITICAL_SECTION m_sect;
+};
+
+// Holds a critical section for the life of the object.
+class CSingleLock {
+public:
+    explicit CSingleLock(CCriticalSection& section) : m_section(section) { m_section.Lock(); }
+    ~CSingleLock() { m_section.Unlock(); }
+    CSingleLock(const CSingleLock&) = delete;
+    CSingleLock& operator=(const CSingleLock&) = delete;
+
+private:
+    CCriticalSection& m_section;
+};
+
 // ---- Application --------------------------------------------------------------------
 
 class CWinApp {
