@@ -8,6 +8,7 @@
 #include "engine/Settings.h"
 #include "engine/Sleep.h"
 #include "sim/SimControl.h"
+#include "tests/support/SimAdapter.h"
 
 #include <gtest/gtest.h>
 
@@ -158,16 +159,8 @@ protected:
 
     void Start(const char* mode, const char* extraWorld = "")
     {
-        ASSERT_TRUE(Sim_ResetWorld(Scenario(mode, extraWorld).c_str()));
-        Sim_SetTimeScale(0);
+        ASSERT_TRUE(StartFirstAdapter(Scenario(mode, extraWorld)));
         SetTimeScale(0);
-        auto list = std::make_unique<AdapterList>();
-        std::memset(list.get(), 0, sizeof(AdapterList));
-        QV_GetAdapterList(list.get(), 0);
-        QV_SetDefaultAdapterIndex(0);
-        ASSERT_EQ(QV_Initialize(0), 1);
-        std::memset(g_DriverPath, 0, sizeof g_DriverPath);
-        QV_GetDriverPath(g_DriverPath);
         g_OsCode = 109;
         g_OsAtLeastXP = true;
         g_SwMode = std::strcmp(mode, "ap") == 0 ? 2 : 1;

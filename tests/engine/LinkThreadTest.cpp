@@ -9,6 +9,7 @@
 #include "engine/Settings.h"
 #include "engine/Sleep.h"
 #include "sim/SimControl.h"
+#include "tests/support/SimAdapter.h"
 
 #include <gtest/gtest.h>
 
@@ -109,17 +110,8 @@ protected:
 
     void Start(const char* mode)
     {
-        ASSERT_TRUE(Sim_ResetWorld(Scenario(mode).c_str()));
-        Sim_SetTimeScale(0);
+        ASSERT_TRUE(StartFirstAdapter(Scenario(mode)));
         SetTimeScale(0.001);
-        auto list = std::make_unique<AdapterList>();
-        std::memset(list.get(), 0, sizeof(AdapterList));
-        QV_GetAdapterList(list.get(), 0);
-        QV_SetDefaultAdapterIndex(0);
-        ASSERT_EQ(QV_Initialize(0), 1);
-        std::memset(g_DriverPath, 0, sizeof g_DriverPath);
-        QV_GetDriverPath(g_DriverPath);
-        std::strcpy(NicGuid, list->Names[0]);
         g_OsCode = 109;
         g_OsAtLeastXP = true;
         g_SwMode = 1;
