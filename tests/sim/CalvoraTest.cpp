@@ -63,6 +63,22 @@ protected:
         QV_GetStatusLinkInfo(&state, &type, ssid, bssid);
         return state;
     }
+    // Every status query answers "no link", as after a lost association.
+    static void ExpectNoLink()
+    {
+        int state = -1, type = -1;
+        char ssid[33] = "x";
+        unsigned char bssid[6] = {1, 2, 3, 4, 5, 6};
+        QV_GetStatusLinkInfo(&state, &type, ssid, bssid);
+        EXPECT_EQ(state, 3);
+        EXPECT_STREQ(ssid, "");
+        EXPECT_EQ(std::memcmp(bssid, "\0\0\0\0\0\0", 6), 0);
+        EXPECT_EQ(QV_GetStatusMediaStatus(), 0);
+        int strength = 5, link = 5;
+        QV_GetStatusSignalInfo(&strength, &link);
+        EXPECT_EQ(strength, 0);
+        EXPECT_EQ(link, -1);
+    }
 };
 
 TEST_F(CalvoraTest, AnswersTheUninitialisedDefaultsAfterStop)
@@ -268,18 +284,7 @@ TEST_F(CalvoraTest, DisassociateDropsTheLinkAndTheBssidButKeepsThePendingSetting
     EXPECT_EQ(State(0, "link.bssid"), "00:1A:2B:3C:00:06");
 
     QV_Disassociate();
-    int state = -1, type = -1;
-    char ssid[33] = "x";
-    unsigned char bssid[6] = {1, 2, 3, 4, 5, 6};
-    QV_GetStatusLinkInfo(&state, &type, ssid, bssid);
-    EXPECT_EQ(state, 3);
-    EXPECT_STREQ(ssid, "");
-    EXPECT_EQ(std::memcmp(bssid, "\0\0\0\0\0\0", 6), 0);
-    EXPECT_EQ(QV_GetStatusMediaStatus(), 0);
-    int strength = 5, link = 5;
-    QV_GetStatusSignalInfo(&strength, &link);
-    EXPECT_EQ(strength, 0);
-    EXPECT_EQ(link, -1);
+    ExpectNoLink();
     EXPECT_EQ(State(0, "ip"), "0.0.0.0");
     EXPECT_EQ(State(0, "pending.bssid"), "");
     EXPECT_EQ(State(0, "pending.authmode"), "4");
@@ -342,18 +347,7 @@ TEST_F(CalvoraTest, TheLinkEndsWithEveryCauseAndTheLeaseWithIt)
         LinkHome();
         ASSERT_TRUE(WaitFor([] { return State(0, "ip") == "192.168.7.100"; }));
         c.Act();
-        int state = -1, type = -1;
-        char ssid[33] = "x";
-        unsigned char bssid[6] = {1, 2, 3, 4, 5, 6};
-        QV_GetStatusLinkInfo(&state, &type, ssid, bssid);
-        EXPECT_EQ(state, 3);
-        EXPECT_STREQ(ssid, "");
-        EXPECT_EQ(std::memcmp(bssid, "\0\0\0\0\0\0", 6), 0);
-        EXPECT_EQ(QV_GetStatusMediaStatus(), 0);
-        int strength = 5, link = 5;
-        QV_GetStatusSignalInfo(&strength, &link);
-        EXPECT_EQ(strength, 0);
-        EXPECT_EQ(link, -1);
+        ExpectNoLink();
         EXPECT_EQ(State(0, "link.state"), "3");
         EXPECT_EQ(State(0, "ip"), "0.0.0.0");
     }
