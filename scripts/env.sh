@@ -5,9 +5,10 @@ export WINEPREFIX=$build/wineprefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
+# Configures and builds the given targets (all when none are given).
 configure_and_build() {
   cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/i686-mingw.cmake" >/dev/null
-  cmake --build "$build" -j"$(nproc)"
+  cmake --build "$build" -j"$(nproc)" ${1:+--target "$@"}
 }
 
 # A prefix made once per build folder, pinned to Windows 7.

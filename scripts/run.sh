@@ -3,7 +3,7 @@
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 bash "$top/scripts/setup.sh"
-configure_and_build
+configure_and_build Tandrel
 prepare_prefix
 cd "$build/bin"
 if [ -z "${DISPLAY:-}" ]; then
