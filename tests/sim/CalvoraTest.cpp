@@ -63,7 +63,7 @@ protected:
         QV_GetStatusLinkInfo(&state, &type, ssid, bssid);
         return state;
     }
-    // Every status query answers "no link", as after a lost association.
+    // Every status query answers "no link", as after a lost association or QV_Stop.
     static void ExpectNoLink()
     {
         int state = -1, type = -1;
@@ -86,18 +86,7 @@ TEST_F(CalvoraTest, AnswersTheUninitialisedDefaultsAfterStop)
     LinkHome();
     ASSERT_EQ(LinkState(), 1);
     QV_Stop();
-    int state = -1, type = -1;
-    char ssid[33] = "x";
-    unsigned char bssid[6] = {1, 2, 3, 4, 5, 6};
-    QV_GetStatusLinkInfo(&state, &type, ssid, bssid);
-    EXPECT_EQ(state, 3);
-    EXPECT_STREQ(ssid, "");
-    EXPECT_EQ(std::memcmp(bssid, "\0\0\0\0\0\0", 6), 0);
-    EXPECT_EQ(QV_GetStatusMediaStatus(), 0);
-    int strength = 5, link = 5;
-    QV_GetStatusSignalInfo(&strength, &link);
-    EXPECT_EQ(strength, 0);
-    EXPECT_EQ(link, -1);
+    ExpectNoLink();
     EXPECT_EQ(QV_GetIsRadioOff(), 0);
     EXPECT_EQ(QV_GetStatusHardwareRadioOff(), 0);
     EXPECT_EQ(QV_Get_HW_PBCStatus(), 0);
