@@ -8,7 +8,7 @@
 #include "engine/Log.h"
 #include "engine/ProfileStore.h"
 #include "engine/Settings.h"
-#include "engine/Sleep.h"
+#include "framework/Wait.h"
 
 #include <windows.h>
 

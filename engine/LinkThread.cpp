@@ -13,7 +13,7 @@
 #include "engine/Ostrel.h"
 #include "engine/Platform.h"
 #include "engine/ProfileStore.h"
-#include "engine/Sleep.h"
+#include "framework/Wait.h"
 
 #include <cstdio>
 #include <cstring>
@@ -79,31 +79,6 @@ bool AnyStop(const LinkRequest& run)
 bool WzcInCharge()
 {
     return g_WzcActive && g_OsAtLeastXP;
-}
-
-// Sleeps on the calling (possibly user-interface) thread in 50 ms slices, dispatching
-// messages between them.
-void SleepPumping(unsigned ms)
-{
-    for (unsigned slept = 0; slept < ms; slept += 50) {
-        PumpMessages();
-        ScaledSleep(ms - slept < 50 ? ms - slept : 50);
-    }
-    PumpMessages();
-}
-
-// Tests the event up to rounds + 1 times with ms between tests, dispatching messages.
-bool WaitPumping(CEvent& event, int rounds, unsigned ms)
-{
-    for (int round = 0; round < rounds; ++round) {
-        for (unsigned slept = 0; slept < ms; slept += 50) {
-            if (event.IsSet())
-                return true;
-            PumpMessages();
-            ScaledSleep(50);
-        }
-    }
-    return event.IsSet();
 }
 
 void RaiseGeneration()
@@ -338,14 +313,11 @@ void StartLinkProfileThread(const ProfileRecord* list, int count, const char* na
     if (ssidLength == 0 || ssidLength > 32)
         return;
 
-    for (int i = 0; i < 50 && !g_LinkGate.IsSet(); ++i) {
-        PumpMessages();
-        ScaledSleep(50);
-    }
+    WaitDispatching(g_LinkGate, 2500);
     SetCurrentProfile(&request->Record);
     if (!g_LinkThreadDone.IsSet()) {
         bExitLinkProfile = true;
-        WaitPumping(g_LinkThreadDone, 5, 500);
+        WaitDispatching(g_LinkThreadDone, 2500);
         bExitLinkProfile = false;
     }
 
@@ -367,7 +339,7 @@ void StopLinkProfileThread()
     if (g_LinkThreadDone.IsSet())
         return;
     bExitLinkProfile = true;
-    WaitPumping(g_LinkThreadDone, 5, 500);
+    WaitDispatching(g_LinkThreadDone, 2500);
     RaiseGeneration();
     bExitLinkProfile = false;
 }
@@ -533,7 +505,7 @@ void UILinkDefaultProfile()
         OstrelIpRecord ip = {};
         if (GetIpInformation(mac, &ip) && _stricmp(ip.Ip, kFixedApAddress) != 0)
             QV_SetNicTcpipAddr(NicGuid, 0, kFixedApAddress, "255.255.255.0", "", "");
-        SleepPumping(200);
+        SleepDispatching(200);
         return;
     }
 
@@ -544,7 +516,7 @@ void UILinkDefaultProfile()
     if (g_MeshMode) {
         ProfileRecord mesh = {};
         LoadMeshProfile(&mesh);
-        SleepPumping(500);
+        SleepDispatching(500);
         StartLinkProfileThread(&mesh, 1, mesh.ProfileName);
         WipeBytes(&mesh, sizeof mesh);
     } else if (QV_AP_GetIsAPMode()) {

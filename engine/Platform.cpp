@@ -51,15 +51,6 @@ std::string GetAppDir()
     return std::string(path, slash + 1);
 }
 
-void PumpMessages()
-{
-    MSG msg;
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageA(&msg);
-    }
-}
-
 int RegisterAdapterNotification(HWND window)
 {
     DEV_BROADCAST_DEVICEINTERFACE_A filter = {};

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/OsVersion.h"
+#include "framework/Wait.h"  // PumpMessages and the dispatching waits
 
 // Sets g_OsCode, g_OsName and g_OsServicePack from the running system; 0 when the
 // version cannot be read.
@@ -17,8 +18,6 @@ void ApplyOsVersion(const OSVERSIONINFOA& info, bool is64Bit);
 // The program folder with a trailing backslash.
 std::string GetAppDir();
 
-// Dispatches every message queued for the calling thread.
-void PumpMessages();
 
 // Asks for device-interface notices of network adapters (WM_DEVICECHANGE) for the window.
 int RegisterAdapterNotification(HWND window);

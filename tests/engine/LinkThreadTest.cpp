@@ -7,7 +7,7 @@
 #include "engine/Log.h"
 #include "engine/ProfileStore.h"
 #include "engine/Settings.h"
-#include "engine/Sleep.h"
+#include "framework/Wait.h"
 #include "sim/SimControl.h"
 #include "tests/support/SimAdapter.h"
 

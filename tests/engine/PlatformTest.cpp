@@ -48,6 +48,98 @@ TEST(Platform, PumpMessagesDispatchesWhatIsQueuedAndReturns)
     ::DestroyWindow(window);
 }
 
+namespace {
+// A message-only window of the test thread that counts WM_APP and can set an event on it.
+struct CountingWindow {
+    HWND hwnd = nullptr;
+    CountingWindow()
+    {
+        WNDCLASSA cls = {};
+        cls.lpfnWndProc = CountingProc;
+        cls.hInstance = ::GetModuleHandleA(nullptr);
+        cls.lpszClassName = "PlatformTestWindow";
+        ::RegisterClassA(&cls);
+        hwnd = ::CreateWindowA(cls.lpszClassName, "", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, cls.hInstance, nullptr);
+        g_dispatched = 0;
+    }
+    ~CountingWindow() { ::DestroyWindow(hwnd); }
+};
+
+DWORD WINAPI PostLater(LPVOID window)
+{
+    ::Sleep(50);
+    ::PostMessageA(static_cast<HWND>(window), WM_APP, 0, 0);
+    return 0;
+}
+}  // namespace
+
+// A message posted from another thread during a wait is dispatched at once, and the wait
+// still runs to its end or its event.
+TEST(Platform, DispatchingWaitsDeliverMessagesWhileTheyWait)
+{
+    CountingWindow window;
+    ASSERT_NE(window.hwnd, nullptr);
+    SetTimeScale(1);
+    HANDLE poster = ::CreateThread(nullptr, 0, PostLater, window.hwnd, 0, nullptr);
+    ULONGLONG start = ::GetTickCount64();
+    SleepDispatching(300);
+    EXPECT_GE(::GetTickCount64() - start, 280u);
+    EXPECT_EQ(g_dispatched, 1);
+    ::WaitForSingleObject(poster, INFINITE);
+    ::CloseHandle(poster);
+
+    HANDLE event = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    EXPECT_FALSE(WaitDispatching(event, 30));
+    ::SetEvent(event);
+    EXPECT_TRUE(WaitDispatching(event, INFINITE));
+    ::CloseHandle(event);
+}
+
+// A quit posted before or during a wait stays queued for the message loop, and the wait
+// does not spin on it.
+TEST(Platform, AQuitPostedDuringAWaitReachesTheMessageLoop)
+{
+    CountingWindow window;
+    SetTimeScale(1);
+    ::PostMessageA(window.hwnd, WM_APP, 0, 0);
+    ::PostQuitMessage(7);
+    ::PostMessageA(window.hwnd, WM_APP, 0, 0);
+    PumpMessages();
+    EXPECT_TRUE(QuitPending());
+    ULONGLONG start = ::GetTickCount64();
+    SleepDispatching(100);
+    EXPECT_GE(::GetTickCount64() - start, 90u);
+    MSG msg;
+    int quits = 0, code = 0;
+    while (::GetMessageA(&msg, nullptr, 0, 0) > 0)
+        ::DispatchMessageA(&msg);
+    if (msg.message == WM_QUIT) {
+        ++quits;
+        code = static_cast<int>(msg.wParam);
+    }
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(code, 7);
+    EXPECT_FALSE(QuitPending());
+    PumpMessages();
+    EXPECT_EQ(g_dispatched, 2);
+}
+
+// Sleeps and window timers share the scale: at 0.01 a 2 s sleep and a 2 s timer period take
+// about 20 ms, and a scale of 0 keeps a timer's period above zero.
+TEST(Platform, SleepsAndTimerPeriodsFollowTheTimeScale)
+{
+    SetTimeScale(0.01);
+    EXPECT_EQ(ScaledMs(2000), 20u);
+    ULONGLONG start = ::GetTickCount64();
+    ScaledSleep(2000);
+    EXPECT_LT(::GetTickCount64() - start, 1000u);
+    SetTimeScale(0);
+    EXPECT_EQ(ScaledMs(500), 1u);
+    EXPECT_EQ(ScaledMs(0), 0u);
+    SetTimeScale(1);
+    EXPECT_EQ(ScaledMs(500), 500u);
+}
+
 TEST(Platform, ElapsedTimeRestartsFromZero)
 {
     char text[32];
