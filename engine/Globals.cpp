@@ -1,21 +1,23 @@
 // Definitions and start values of the program's shared state.
 #include "engine/Globals.h"
 
-CEvent g_EditorDone(FALSE, TRUE);
-CEvent g_SurveyIdle(FALSE, TRUE);
-CEvent g_SwitchToStationIdle(FALSE, TRUE);
-CEvent g_SwitchToAPIdle(FALSE, TRUE);
-CEvent g_PublicNicIdle(FALSE, TRUE);
-CEvent g_ExitWaitA(FALSE, FALSE);
-CEvent g_ExitWaitB(FALSE, FALSE);
-CEvent g_WpsPinRun(FALSE, TRUE);
-CEvent g_WpsPbcRun(FALSE, TRUE);
-CEvent g_LinkThreadDone(FALSE, TRUE);
-CEvent g_LinkGate(FALSE, TRUE);
+#include "engine/WorkerExit.h"
+
+CEvent& g_EditorDone = Lasting<CEvent>(FALSE, TRUE);
+CEvent& g_SurveyIdle = Lasting<CEvent>(FALSE, TRUE);
+CEvent& g_SwitchToStationIdle = Lasting<CEvent>(FALSE, TRUE);
+CEvent& g_SwitchToAPIdle = Lasting<CEvent>(FALSE, TRUE);
+CEvent& g_PublicNicIdle = Lasting<CEvent>(FALSE, TRUE);
+CEvent& g_ExitWaitA = Lasting<CEvent>(FALSE, FALSE);
+CEvent& g_ExitWaitB = Lasting<CEvent>(FALSE, FALSE);
+CEvent& g_WpsPinRun = Lasting<CEvent>(FALSE, TRUE);
+CEvent& g_WpsPbcRun = Lasting<CEvent>(FALSE, TRUE);
+CEvent& g_LinkThreadDone = Lasting<CEvent>(FALSE, TRUE);
+CEvent& g_LinkGate = Lasting<CEvent>(FALSE, TRUE);
 
 int g_SwMode = 1;
 bool g_OsAtLeastXP = true;
-bool g_SettleDelay = true;
+std::atomic<bool> g_SettleDelay{true};
 bool g_UseAnySsid = true;
 int nDeviceChange = 60;
 bool UpDateTrayIcon = true;
@@ -30,20 +32,20 @@ bool g_HideAtFirstTick = false;
 bool g_LinkAtStart = false;
 bool g_UserLoggedOff = false;
 
-std::string g_OsName;
-std::string g_OsServicePack;
-std::string g_AppSettingsPath = "AppSettings.ini";
-std::string g_StringIniPath = "string.ini";
-std::string g_SettingsFilePath = "text.file";
-std::string g_InstallName = "QUORVEX QVX990X Wireless LAN Driver and Utility";
-std::string g_UiConfigSection = "UI Config";
-std::string g_CompanionTitle = "Lumetra K4 Utility";
+std::string& g_OsName = Lasting<std::string>();
+std::string& g_OsServicePack = Lasting<std::string>();
+std::string& g_AppSettingsPath = Lasting<std::string>("AppSettings.ini");
+std::string& g_StringIniPath = Lasting<std::string>("string.ini");
+std::string& g_SettingsFilePath = Lasting<std::string>("text.file");
+std::string& g_InstallName = Lasting<std::string>("QUORVEX QVX990X Wireless LAN Driver and Utility");
+std::string& g_UiConfigSection = Lasting<std::string>("UI Config");
+std::string& g_CompanionTitle = Lasting<std::string>("Lumetra K4 Utility");
 char g_WindowTitle[255] = {};
 
 int g_OsCode = 0;
 
 bool g_LogOn = false;
-std::string g_LogPath;
+std::string& g_LogPath = Lasting<std::string>();
 
 std::atomic<bool> g_EditorOrApBusy{false};
 std::atomic<bool> DeviceOffSW{false};
@@ -57,4 +59,4 @@ std::atomic<bool> bIsUnplug{false};
 char NicGuid[50] = {};
 char g_DriverPath[300] = {};
 int g_MeshRole = 0;
-bool bProtocolDriverInitialized = false;
+std::atomic<bool> bProtocolDriverInitialized{false};

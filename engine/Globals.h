@@ -1,29 +1,31 @@
 // The program's shared state: the global events, flags and texts that the application
 // shell, the engine and the pages share between the user-interface thread and the
-// worker threads. What each flag means is told where it is written.
+// worker threads. What each flag means is told where it is written. The events and texts
+// never go away (engine/WorkerExit.h): a worker may still use them while the program ends.
 #pragma once
 
 #include "framework/Afx.h"
 
+#include <atomic>
 #include <string>
 
 // ---- Global events (created at program load, unsignalled, unnamed) ----
-extern CEvent g_EditorDone;            // manual: profile editor closed
-extern CEvent g_SurveyIdle;            // manual: no site survey runs
-extern CEvent g_SwitchToStationIdle;   // manual: no switch to station mode runs
-extern CEvent g_SwitchToAPIdle;        // manual: no switch to access-point mode runs
-extern CEvent g_PublicNicIdle;         // manual: no connection-sharing set-up runs
-extern CEvent g_ExitWaitA;             // automatic: one of the handles the exit waits on
-extern CEvent g_ExitWaitB;             // automatic: the other one
-extern CEvent g_WpsPinRun;             // manual: a WPS PIN run is active
-extern CEvent g_WpsPbcRun;             // manual: a WPS push-button run is active
-extern CEvent g_LinkThreadDone;        // manual: the link thread is not running
-extern CEvent g_LinkGate;              // manual: gate of the adapter start and the link starter
+extern CEvent& g_EditorDone;            // manual: profile editor closed
+extern CEvent& g_SurveyIdle;            // manual: no site survey runs
+extern CEvent& g_SwitchToStationIdle;   // manual: no switch to station mode runs
+extern CEvent& g_SwitchToAPIdle;        // manual: no switch to access-point mode runs
+extern CEvent& g_PublicNicIdle;         // manual: no connection-sharing set-up runs
+extern CEvent& g_ExitWaitA;             // automatic: one of the handles the exit waits on
+extern CEvent& g_ExitWaitB;             // automatic: the other one
+extern CEvent& g_WpsPinRun;             // manual: a WPS PIN run is active
+extern CEvent& g_WpsPbcRun;             // manual: a WPS push-button run is active
+extern CEvent& g_LinkThreadDone;        // manual: the link thread is not running
+extern CEvent& g_LinkGate;              // manual: gate of the adapter start and the link starter
 
 // ---- Flags with a non-zero start value ----
 extern int g_SwMode;                   // 1 station
 extern bool g_OsAtLeastXP;
-extern bool g_SettleDelay;
+extern std::atomic<bool> g_SettleDelay;  // the next link thread waits for the adapter first
 extern bool g_UseAnySsid;
 extern int nDeviceChange;
 extern bool UpDateTrayIcon;
@@ -40,14 +42,14 @@ extern bool g_LinkAtStart;             // "/S"
 extern bool g_UserLoggedOff;           // "/LogOff"
 
 // ---- Global texts ----
-extern std::string g_OsName;
-extern std::string g_OsServicePack;
-extern std::string g_AppSettingsPath;
-extern std::string g_StringIniPath;
-extern std::string g_SettingsFilePath;
-extern std::string g_InstallName;
-extern std::string g_UiConfigSection;
-extern std::string g_CompanionTitle;
+extern std::string& g_OsName;
+extern std::string& g_OsServicePack;
+extern std::string& g_AppSettingsPath;
+extern std::string& g_StringIniPath;
+extern std::string& g_SettingsFilePath;
+extern std::string& g_InstallName;
+extern std::string& g_UiConfigSection;
+extern std::string& g_CompanionTitle;
 extern char g_WindowTitle[255];
 
 // ---- Windows version (set once at start-up) ----
@@ -55,10 +57,9 @@ extern int g_OsCode;
 
 // ---- Log ----
 extern bool g_LogOn;
-extern std::string g_LogPath;
+extern std::string& g_LogPath;
 
 // ---- Shell flags that the pages and the adapter monitor write and the link engine reads ----
-#include <atomic>
 extern std::atomic<bool> g_EditorOrApBusy;      // the profile editor or the Soft AP page is open
 extern std::atomic<bool> DeviceOffSW;           // no usable adapter
 extern std::atomic<bool> bDOSiteSurveyThread;   // a site survey runs
@@ -71,4 +72,4 @@ extern std::atomic<bool> bIsUnplug;             // the selected adapter was remo
 extern char NicGuid[50];                        // name of the selected adapter
 extern char g_DriverPath[300];                  // its last four characters are the adapter id
 extern int g_MeshRole;                          // 0 none, 1 MP, 2 MAP, 3 MPP, 4 MSTA
-extern bool bProtocolDriverInitialized;         // the driver-access library runs on the adapter
+extern std::atomic<bool> bProtocolDriverInitialized;  // the driver-access library runs on the adapter

@@ -53,25 +53,40 @@ std::string AdapterKeyPath()
     return PerInstallKeyPath() + "\\" + std::string(g_DriverPath + (length > 4 ? length - 4 : 0), g_DriverPath + length);
 }
 
-bool ReadBinaryValue(const std::string& path, const char* name, unsigned char* out, DWORD size)
+// One station-list entry of exactly `size` bytes into out (left as it is unless Read); an
+// entry of another type or size is skipped with a log line.
+StationEntry ReadStationEntry(const std::string& path, const char* name, unsigned char* out, DWORD size)
 {
     HKEY key;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    DWORD length = size;
-    LONG rc = ::RegQueryValueExA(key, name, nullptr, nullptr, out, &length);
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return StationEntry::Missing;
+    unsigned char data[8] = {};
+    DWORD type = 0, length = size;
+    LONG rc = ::RegQueryValueExA(key, name, nullptr, &type, data, &length);
     ::RegCloseKey(key);
-    return rc == ERROR_SUCCESS;
+    if (rc == ERROR_FILE_NOT_FOUND)
+        return StationEntry::Missing;
+    if (rc != ERROR_SUCCESS || type != REG_BINARY || length != size) {
+        WriteLogText("Station list value skipped", name);
+        return StationEntry::Skipped;
+    }
+    std::memcpy(out, data, size);
+    return StationEntry::Read;
 }
 
 // The values 1, 2, ... read by `read` up to the first missing one, at most 255 (the count is
-// 8-bit), entrySize bytes each one after another.
-std::vector<unsigned char> ReadNumberedList(bool (*read)(int, unsigned char*), size_t entrySize)
+// 8-bit), entrySize bytes each one after another; skipped entries are left out.
+std::vector<unsigned char> ReadNumberedList(StationEntry (*read)(int, unsigned char*), size_t entrySize)
 {
     std::vector<unsigned char> list;
     unsigned char entry[8];
-    for (int n = 1; n <= kMaxNumberedValues && read(n, entry); ++n)
-        list.insert(list.end(), entry, entry + entrySize);
+    for (int n = 1; n <= kMaxNumberedValues; ++n) {
+        StationEntry got = read(n, entry);
+        if (got == StationEntry::Missing)
+            break;
+        if (got == StationEntry::Read)
+            list.insert(list.end(), entry, entry + entrySize);
+    }
     return list;
 }
 
@@ -150,11 +165,16 @@ int WepKeyIndex(const ProfileRecord& r)
     return r.DefaultKeyId <= 3 ? r.DefaultKeyId : 0;
 }
 
-// One key slot; a length beyond the 16-byte slot is passed as no key.
-void SetWepKey(const ProfileRecord& r, int i)
+// The length a key slot is sent with: one beyond the 16-byte slot is sent as no key.
+int SentWepKeyLength(const ProfileRecord& r, int i)
 {
     int length = r.WepKeyLength[i];
-    QV_SetWEPKey(i, length <= 16 ? length : 0, r.WepKey[i]);
+    return length <= 16 ? length : 0;
+}
+
+void SetWepKey(const ProfileRecord& r, int i)
+{
+    QV_SetWEPKey(i, SentWepKeyLength(r, i), r.WepKey[i]);
 }
 
 // The four keys, the default key once more, and the default index around them.
@@ -171,7 +191,7 @@ void ApplyWepKeys(const ProfileRecord& r)
 
 int WepPrivacyBits(const ProfileRecord& r)
 {
-    return r.WepKeyLength[WepKeyIndex(r)] > 10 ? 128 : 64;
+    return SentWepKeyLength(r, WepKeyIndex(r)) > 10 ? 128 : 64;
 }
 
 // The WPA-None group key as NDIS_802_11_KEY at the start of a zeroed buffer as long as the
@@ -453,26 +473,37 @@ ProfileRecord* FindInListOfOne(ProfileRecord* list, const char* name)
 }
 }  // namespace
 
-void LinkProfile(ProfileRecord* list, const char* name)
+void LinkProfile(ProfileRecord* list, const char* name, const LinkSuperseded& superseded)
 {
     WriteLogText("LinkProfile ProfileName", name ? name : "");
     if (g_WzcActive && g_OsAtLeastXP)
         return;
     if (g_OsCode < kOsWindows2000) {
-        LinkProfileLegacy(list, name);
+        LinkProfileLegacy(list, name, superseded);
         return;
     }
     ProfileRecord* found = FindInListOfOne(list, name);
     if (!found)
         return;
     ProfileRecord& r = *found;
+    auto stop = [&superseded] { return superseded && superseded(); };
 
+    if (stop())
+        return;
     QV_Disassociate();
+    if (stop())
+        return;
     if (g_SwMode == 2 || g_SwMode == 3)
         ApplyAccessPointFilters();
+    if (stop())
+        return;
     if (g_MeshMode)
         ApplyMeshFilter();
+    if (stop())
+        return;
     QV_CCX_ENABLE_RM(r.CcxRadioMeasurement != 0);
+    if (stop())
+        return;
 
     if (r.Use8021X() && !QV_AP_GetIsAPMode()) {
         QV_Set802_1xStatus(1);
@@ -480,10 +511,16 @@ void LinkProfile(ProfileRecord* list, const char* name)
         r.SetUse8021X(0);
         QV_Set802_1xStatus(0);
     }
+    if (stop())
+        return;
     if (!QV_AP_GetIsAPMode() && !g_MeshMode)
         QV_REMOVE_PSK_CONX();
+    if (stop())
+        return;
 
     QV_SetNetworkType(r.Infrastructure());
+    if (stop())
+        return;
     bool ap = QV_AP_GetIsAPMode();
     if (r.Channel == kChannelAuto) {
         if (ap)
@@ -493,10 +530,16 @@ void LinkProfile(ProfileRecord* list, const char* name)
             QV_SetAUTOChannel(0);
         QV_SetChannel(r.Channel);
     }
+    if (stop())
+        return;
     if (AnyByteSet(r.Bssid, sizeof r.Bssid))
         QV_SetBSSID(r.Bssid);
+    if (stop())
+        return;
     ReapplyRadioSettings();
     QV_ConfigCCX(0);
+    if (stop())
+        return;
 
     bool applied = true;
     if (!r.Privacy())
@@ -507,14 +550,18 @@ void LinkProfile(ProfileRecord* list, const char* name)
         applied = Apply8021X(r);
     else
         ApplyWep(r);
-    if (!applied)
+    if (!applied) {
+        g_Linked8021X = false;
         return;  // no SSID: the adapter stays disassociated
+    }
+    if (stop())
+        return;
 
-    SetSsidOrMeshId(r.Ssid, r.MeshId);
-    g_Linked8021X = r.Use8021X() != 0;
+    if (SetSsidOrMeshId(r.Ssid, r.MeshId, superseded))
+        g_Linked8021X = r.Use8021X() != 0;
 }
 
-void LinkProfileLegacy(ProfileRecord* list, const char* name)
+void LinkProfileLegacy(ProfileRecord* list, const char* name, const LinkSuperseded& superseded)
 {
     ProfileRecord* found = FindInListOfOne(list, name);
     if (!found)
@@ -522,7 +569,10 @@ void LinkProfileLegacy(ProfileRecord* list, const char* name)
     const ProfileRecord& r = *found;
     char ssid[33] = {};
     CopyText(ssid, sizeof ssid, r.Ssid, 32);
+    auto stop = [&superseded] { return superseded && superseded(); };
 
+    if (stop())
+        return;
     QV_Set802_1xStatus(r.Use8021X());
     int state = 3, type = 0;
     char linkSsid[50] = {};
@@ -530,17 +580,23 @@ void LinkProfileLegacy(ProfileRecord* list, const char* name)
     QV_GetStatusLinkInfo(&state, &type, linkSsid, linkBssid);
     if ((state == 1 || state == 2) && std::strcmp(linkSsid, ssid) == 0)
         QV_Disassociate();
+    if (stop())
+        return;
     if (!QV_AP_GetIsAPMode()) {
         unsigned char buffer[572] = {};
         int length = sizeof buffer;
         QV_CustomRequest(0x250FAD77, buffer, &length);
     }
+    if (stop())
+        return;
     QV_SetNetworkType(r.Infrastructure());
     QV_SetChannel(r.Channel);
     if (AnyByteSet(r.Bssid, sizeof r.Bssid))
         QV_SetBSSID(r.Bssid);
     ReapplyRadioSettings();
     QV_SetPrivacy(0, 64);
+    if (stop())
+        return;
 
     bool tkip = r.Cipher() == kFlagCipherTkip;
     if (!r.Privacy()) {
@@ -564,6 +620,8 @@ void LinkProfileLegacy(ProfileRecord* list, const char* name)
         QV_SetEncryptionStatus(tkip ? 4 : 6);
         SetAdHocGroupKey(r);
     }
+    if (stop())
+        return;
     QV_SetSSID(ssid);
 }
 
@@ -581,10 +639,13 @@ void WipeLogonCredentials(LogonCredentials* credentials)
     WipeBytes(credentials, sizeof *credentials);
 }
 
-void SetSsidOrMeshId(const char* ssid, const char* meshId)
+bool SetSsidOrMeshId(const char* ssid, const char* meshId, const LinkSuperseded& superseded)
 {
-    for (int i = 0; i < 50 && bDOSiteSurveyThread; ++i)
+    auto stop = [&superseded] { return superseded && superseded(); };
+    for (int i = 0; i < 50 && bDOSiteSurveyThread && !stop(); ++i)
         ScaledSleep(100);
+    if (stop())
+        return false;
     if (g_MeshMode) {
         if (g_MeshRole == 2)
             QV_SetSSID(ssid);
@@ -592,20 +653,21 @@ void SetSsidOrMeshId(const char* ssid, const char* meshId)
     } else {
         QV_SetSSID(ssid);
     }
+    return true;
 }
 
-bool ReadLockedStaAddress(int n, unsigned char out[6])
+StationEntry ReadLockedStaAddress(int n, unsigned char out[6])
 {
     char name[40];
     std::snprintf(name, sizeof name, "LOCKED_STA_ADDRESS%d", n);
-    return ReadBinaryValue(PerInstallKeyPath(), name, out, 6);
+    return ReadStationEntry(PerInstallKeyPath(), name, out, 6);
 }
 
-bool ReadDataRateSta(int n, unsigned char out[8])
+StationEntry ReadDataRateSta(int n, unsigned char out[8])
 {
     char name[40];
     std::snprintf(name, sizeof name, "SET_DATA_RATE_STA%d", n);
-    return ReadBinaryValue(PerInstallKeyPath(), name, out, 8);
+    return ReadStationEntry(PerInstallKeyPath(), name, out, 8);
 }
 
 int ReadMpFilterList(unsigned char* out, int capacity)
@@ -621,9 +683,14 @@ int ReadMpFilterList(unsigned char* out, int capacity)
         char name[50];
         DWORD nameLength = sizeof name;
         unsigned char data[6] = {};
-        DWORD dataLength = sizeof data;
-        if (::RegEnumValueA(key, index, name, &nameLength, nullptr, nullptr, data, &dataLength) != ERROR_SUCCESS)
+        DWORD type = 0, dataLength = sizeof data;
+        if (::RegEnumValueA(key, index, name, &nameLength, nullptr, &type, data, &dataLength) != ERROR_SUCCESS)
             break;
+        if (type != REG_BINARY || dataLength != sizeof data) {
+            if (out)  // logged once, on the read that sends the list
+                WriteLogText("Station list value skipped", name);
+            continue;
+        }
         if (out)
             std::memcpy(out + 6 * count, data, 6);
         ++count;

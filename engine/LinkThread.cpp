@@ -1,9 +1,11 @@
 // The link thread, its starter and stop sequence, and the link policy.
 //
-// Every start raises a generation number; a thread whose generation is no longer the
-// newest takes that as a stop request at each of its tests, so the newest request always
-// wins even when the old thread misses bExitLinkProfile. One mutex lets only one link thread
-// run its body at a time, and g_LinkThreadDone is set when the last running thread ends.
+// Every request (a start, a parking, a stop) takes the next generation number and, for a start
+// or a parking, sets g_CurrentProfile in the same locked step. A run whose generation is no
+// longer the newest takes that as its stop request at each of its tests, inside LinkProfile
+// too, and makes no further driver call. One mutex lets only one run drive the adapter at a
+// time, so the calls of an older run always come before those of a newer one, and
+// g_LinkThreadDone is set when the last running thread ends.
 #include "engine/LinkThread.h"
 
 #include "engine/Calvora.h"
@@ -13,6 +15,7 @@
 #include "engine/Ostrel.h"
 #include "engine/Platform.h"
 #include "engine/ProfileStore.h"
+#include "engine/WorkerExit.h"
 #include "framework/Wait.h"
 
 #include <cstdio>
@@ -37,7 +40,7 @@ constexpr int kOsWindows7 = 109;
 // Guards g_CurrentProfile, the generation and the count of running threads.
 CCriticalSection& StateLock()
 {
-    static CCriticalSection& lock = *new CCriticalSection;  // outlives the worker threads
+    static CCriticalSection& lock = Lasting<CCriticalSection>();
     return lock;
 }
 
@@ -55,26 +58,26 @@ HANDLE RunMutex()
     return mutex;
 }
 
-// What a link thread works on: its own copy of the record and its generation.
+// What a link thread works on: its own copy of the record and its generation. A parking
+// request makes LinkANY's calls instead of a link.
+enum class RequestKind { Link, Park };
 struct LinkRequest
 {
+    RequestKind Kind = RequestKind::Link;
     unsigned Generation = 0;
     ProfileRecord Record = {};
     const char* Exit3Reason = nullptr;
     ~LinkRequest() { WipeBytes(&Record, sizeof Record); }
 };
 
+// The run's stop request: a newer request or a stop sequence has been taken.
 bool Superseded(const LinkRequest& run)
 {
     return run.Generation != g_LinkGeneration.load();
 }
-bool ExitAsked(const LinkRequest& run)
-{
-    return bExitLinkProfile || Superseded(run);
-}
 bool AnyStop(const LinkRequest& run)
 {
-    return ExitAsked(run) || !bProtocolDriverInitialized || bIsUnplug || DeviceOffSW;
+    return Superseded(run) || !bProtocolDriverInitialized || bIsUnplug || DeviceOffSW;
 }
 bool WzcInCharge()
 {
@@ -85,6 +88,59 @@ void RaiseGeneration()
 {
     Locked lock;
     ++g_LinkGeneration;
+}
+
+// The locked step of a start or a parking: the request becomes the newest and its record the
+// current profile at once, so a request made later, even one dispatched inside this one's
+// waits, is newer in both.
+void TakeRequest(LinkRequest& request)
+{
+    Locked lock;
+    std::memcpy(&g_CurrentProfile, &request.Record, sizeof g_CurrentProfile);
+    request.Generation = ++g_LinkGeneration;
+}
+
+// The end of every link thread: the last one to end signals that none runs.
+void EndLinkThread()
+{
+    Locked lock;
+    if (--g_RunningLinkThreads <= 0) {
+        g_RunningLinkThreads = 0;
+        g_LinkThreadDone.SetEvent();
+    }
+}
+
+// Starts the thread of a request that is still the newest; a request superseded during its
+// starter's waits starts nothing.
+void StartRequestThread(std::unique_ptr<LinkRequest> request)
+{
+    Locked lock;  // no newer request between the test and the start
+    if (Superseded(*request))
+        return;
+    ++g_RunningLinkThreads;
+    g_LinkThreadDone.ResetEvent();
+    LinkRequest* raw = request.release();
+    CWinThread* thread = AfxBeginThread(LinkProfileThread, raw, THREAD_PRIORITY_NORMAL);
+    if (!thread) {
+        delete raw;
+        EndLinkThread();
+    }
+    g_pLinkThread = thread;
+}
+
+// The stop sequence's wait: while a link thread runs, up to 2500 ms dispatching messages;
+// for a starter, only while its own request is still the newest.
+void WaitForRunningThreads(const LinkRequest* starter)
+{
+    if (g_LinkThreadDone.IsSet())
+        return;
+    constexpr unsigned kWaitMs = 2500, kSliceMs = 50;
+    bExitLinkProfile = true;
+    for (unsigned waited = 0; waited < kWaitMs && !(starter && Superseded(*starter)); waited += kSliceMs) {
+        if (WaitDispatching(g_LinkThreadDone, kSliceMs))
+            break;
+    }
+    bExitLinkProfile = false;
 }
 
 // Waits for the link thread before this one to leave; false when this one was superseded
@@ -104,14 +160,14 @@ void LinkOnce(LinkRequest& run, const char* before, const char* after)
 {
     WriteLog(before);
     g_LinkInProgress = true;
-    LinkProfile(&run.Record, run.Record.ProfileName);
+    LinkProfile(&run.Record, run.Record.ProfileName, [&run] { return Superseded(run); });
     WriteLog(after);
     g_LinkInProgress = false;
 }
 
 int Exit3(LinkRequest& run)
 {
-    if (ExitAsked(run))
+    if (Superseded(run))
         run.Exit3Reason = "<< End LinkProfileThread bExitLinkProfile";
     else if (!bProtocolDriverInitialized)
         run.Exit3Reason = "<< End LinkProfileThread !bProtocolDriverInitialized";
@@ -126,16 +182,16 @@ int Exit3(LinkRequest& run)
 int RunLink(LinkRequest& run)
 {
     const ProfileRecord& rec = run.Record;
-    if (DeviceOffSW || ExitAsked(run) || g_LinkInProgress || WzcInCharge() || !bProtocolDriverInitialized || bIsUnplug)
+    if (DeviceOffSW || Superseded(run) || g_LinkInProgress || WzcInCharge() || !bProtocolDriverInitialized || bIsUnplug)
         return 0;
     WriteLog(">> Start LinkProfileThread");
-    if (ExitAsked(run))
+    if (Superseded(run))
         return 2;
 
     for (int i = 0; i < 50 && bDOSiteSurveyThread; ++i) {
         WriteLogValue("LinkProfileThread bDOSiteSurveyThread", bDOSiteSurveyThread);
         ScaledSleep(100);
-        if (ExitAsked(run) || !bProtocolDriverInitialized || bIsUnplug)
+        if (Superseded(run) || !bProtocolDriverInitialized || bIsUnplug)
             return 1;
     }
     if (!bProtocolDriverInitialized || bIsUnplug || DeviceOffSW)
@@ -144,7 +200,7 @@ int RunLink(LinkRequest& run)
     if (g_SettleDelay) {
         ScaledSleep(2000);
         g_SettleDelay = false;
-        if (ExitAsked(run))
+        if (Superseded(run))
             return Exit3(run);
     }
     if (!bProtocolDriverInitialized || bIsUnplug || DeviceOffSW)
@@ -170,13 +226,13 @@ int RunLink(LinkRequest& run)
     }
 
     for (;;) {
-        if (ExitAsked(run))
+        if (Superseded(run))
             return 4;
         if (!(bProtocolDriverInitialized && RadioOffHW))
             break;
         ScaledSleep(500);
     }
-    if (ExitAsked(run) || !bProtocolDriverInitialized || bIsUnplug || DeviceOffSW)
+    if (Superseded(run) || !bProtocolDriverInitialized || bIsUnplug || DeviceOffSW)
         return 4;
 
     for (int i = 0; i < 50 && bDOSiteSurveyThread; ++i) {
@@ -199,7 +255,7 @@ int RunLink(LinkRequest& run)
         if (!bProtocolDriverInitialized || parkedOnAny || QV_AP_GetIsAPMode() || rec.Use8021X() ||
             !rec.Infrastructure() || bIsUnplug)
             return 99;
-        if (ExitAsked(run))
+        if (Superseded(run))
             return 10;
 
         for (int i = 0; i < 30 && bProtocolDriverInitialized; ++i) {
@@ -208,7 +264,7 @@ int RunLink(LinkRequest& run)
             ScaledSleep(1000);
             if (bIsUnplug)
                 break;
-            if (ExitAsked(run) || !bProtocolDriverInitialized || DeviceOffSW)
+            if (Superseded(run) || !bProtocolDriverInitialized || DeviceOffSW)
                 return 9;
         }
         if (AnyStop(run))
@@ -240,7 +296,7 @@ int RunLink(LinkRequest& run)
         if (check && !(connected && std::strcmp(link.Ssid, ssid) == 0)) {
             QV_Rescan();
             ScaledSleep(2000);
-            if (ExitAsked(run) || bIsUnplug)
+            if (Superseded(run) || bIsUnplug)
                 return 99;
             if (g_bDoing_WPS)
                 WriteLog("g_bDoing_WPS == true");
@@ -252,14 +308,21 @@ int RunLink(LinkRequest& run)
     }
 }
 
-// The end of every link thread: the last one to end signals that none runs.
-void EndLinkThread()
+// LinkANY's calls, on the road of every request.
+void Park(const LinkRequest& run)
 {
-    Locked lock;
-    if (--g_RunningLinkThreads <= 0) {
-        g_RunningLinkThreads = 0;
-        g_LinkThreadDone.SetEvent();
-    }
+    if (Superseded(run))
+        return;
+    QV_Disassociate();
+    if (Superseded(run))
+        return;
+    ReapplyPowerSave();
+    ReapplyRates();
+    QV_SetPrivacy(0, 64);
+    QV_SetAuthenticaionMode(0);
+    if (Superseded(run))
+        return;
+    QV_SetSSID(run.Record.Ssid);
 }
 }  // namespace
 
@@ -283,7 +346,11 @@ UINT LinkProfileThread(LPVOID param)
 {
     std::unique_ptr<LinkRequest> run(static_cast<LinkRequest*>(param));
     if (EnterRunLock(*run)) {
-        int exitNumber = RunLink(*run);
+        int exitNumber = 0;
+        if (run->Kind == RequestKind::Park)
+            Park(*run);
+        else
+            exitNumber = RunLink(*run);
         if (exitNumber) {
             char text[64];
             std::snprintf(text, sizeof text, "<< End LinkProfileThread %d", exitNumber);
@@ -313,35 +380,16 @@ void StartLinkProfileThread(const ProfileRecord* list, int count, const char* na
     if (ssidLength == 0 || ssidLength > 32)
         return;
 
+    TakeRequest(*request);
     WaitDispatching(g_LinkGate, 2500);
-    SetCurrentProfile(&request->Record);
-    if (!g_LinkThreadDone.IsSet()) {
-        bExitLinkProfile = true;
-        WaitDispatching(g_LinkThreadDone, 2500);
-        bExitLinkProfile = false;
-    }
-
-    Locked lock;
-    request->Generation = ++g_LinkGeneration;
-    ++g_RunningLinkThreads;
-    g_LinkThreadDone.ResetEvent();
-    LinkRequest* raw = request.release();
-    CWinThread* thread = AfxBeginThread(LinkProfileThread, raw, THREAD_PRIORITY_NORMAL);
-    if (!thread) {
-        delete raw;
-        EndLinkThread();
-    }
-    g_pLinkThread = thread;
+    WaitForRunningThreads(request.get());
+    StartRequestThread(std::move(request));
 }
 
 void StopLinkProfileThread()
 {
-    if (g_LinkThreadDone.IsSet())
-        return;
-    bExitLinkProfile = true;
-    WaitDispatching(g_LinkThreadDone, 2500);
     RaiseGeneration();
-    bExitLinkProfile = false;
+    WaitForRunningThreads(nullptr);
 }
 
 bool QueryLinkState(LinkState* out)
@@ -415,21 +463,13 @@ void LinkANY()
         return;
     WriteLog(">>**LinkANY()**");
     const char* ssid = g_UseAnySsid ? "ANY" : kParkingSsid;
-    QV_Disassociate();
-    ProfileRecord parking = {};
-    std::strcpy(parking.ProfileName, ssid);
-    std::strcpy(parking.Ssid, ssid);
-    parking.SetInfrastructure(1);
-    {
-        Locked lock;  // a running link thread gives way to the parking
-        std::memcpy(&g_CurrentProfile, &parking, sizeof parking);
-        ++g_LinkGeneration;
-    }
-    ReapplyPowerSave();
-    ReapplyRates();
-    QV_SetPrivacy(0, 64);
-    QV_SetAuthenticaionMode(0);
-    QV_SetSSID(ssid);
+    auto request = std::make_unique<LinkRequest>();
+    request->Kind = RequestKind::Park;
+    std::strcpy(request->Record.ProfileName, ssid);
+    std::strcpy(request->Record.Ssid, ssid);
+    request->Record.SetInfrastructure(1);
+    TakeRequest(*request);
+    StartRequestThread(std::move(request));
 }
 
 namespace {

@@ -1,6 +1,11 @@
 // The link thread and the link policy: one worker thread parks the adapter, applies the
 // current profile and, for a plain infrastructure profile, watches the link and relinks
 // after a rescan; the policies on top decide what the adapter should be linked to.
+//
+// The newest request wins, on every road: a start, a parking (LinkANY) and a stop each become
+// the newest request at once, and an older run makes no further driver call once it sees
+// that. Only one run drives the adapter at a time. The link thread keeps the exit rule of
+// engine/WorkerExit.h: the exit path stops it and waits for g_LinkThreadDone.
 #pragma once
 
 #include "engine/ProfileRecord.h"
@@ -15,20 +20,22 @@ void CopyCurrentProfile(ProfileRecord* out);
 // Stores a copy of the record (null: a zeroed record). Does not start or stop the thread.
 void SetCurrentProfile(const ProfileRecord* record);
 
-extern std::atomic<bool> bExitLinkProfile;   // asks a running link thread to end
+// Set while a stop sequence waits; the threads take the stop itself from the request order.
+extern std::atomic<bool> bExitLinkProfile;
 extern std::atomic<bool> g_LinkInProgress;   // the link thread is inside LinkProfile
 extern std::atomic<bool> g_InLinkDefault;    // UILinkDefaultProfile is running
 // The thread object of the last started link thread; it deletes itself when the thread
 // ends, so only tell null from not null.
 extern std::atomic<CWinThread*> g_pLinkThread;
 
-// Links the record of that name (the first record when the name is not in the list):
-// stores it as the current profile, asks a running link thread to stop and starts a new
-// one. Nothing happens for an empty name or an SSID that is empty or over 32 characters.
-// The newest request always wins; only one link thread applies a profile at a time.
+// Links the record of that name (the first record when the name is not in the list): makes
+// it the newest request and the current profile in one step, waits (dispatching messages)
+// for the gate and up to 2.5 s for a running link thread, and starts a new one unless a
+// newer request came meanwhile. Nothing happens for an empty name or an SSID that is empty
+// or over 32 characters.
 void StartLinkProfileThread(const ProfileRecord* list, int count, const char* name);
-// The stop sequence: when a link thread runs, ask it to end and wait up to 5 x 500 ms
-// (dispatching messages); a thread that misses the request still ends at its next test.
+// The stop sequence: every run ends at its next test; waits up to 2.5 s (dispatching
+// messages) for a running link thread to end.
 void StopLinkProfileThread();
 
 // The thread procedure; its parameter is the request that StartLinkProfileThread made.
@@ -39,7 +46,9 @@ UINT LinkProfileThread(LPVOID request);
 void UILinkDefaultProfile();
 // Relinks the current profile when there is one, else the default.
 void LinkCurrentOrDefaultProfile();
-// Parks the adapter on "ANY" (g_UseAnySsid) or the 32-byte parking SSID without security.
+// Parks the adapter on "ANY" (g_UseAnySsid) or the 32-byte parking SSID without security:
+// the parking record becomes the newest request and the current profile at once, and a link
+// thread makes the calls once an older run has left the adapter.
 void LinkANY();
 
 // Security classes of IsAlreadyLinked: 7 no privacy, 0 WEP, 4 TKIP, 6 AES, -1 any.

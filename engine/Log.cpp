@@ -4,6 +4,7 @@
 
 #include "engine/Globals.h"
 #include "engine/Platform.h"
+#include "engine/WorkerExit.h"
 
 #include <windows.h>
 
@@ -15,7 +16,7 @@ constexpr size_t kLineSize = 1024;
 
 CCriticalSection& LogLock()
 {
-    static CCriticalSection& lock = *new CCriticalSection;  // outlives the worker threads
+    static CCriticalSection& lock = Lasting<CCriticalSection>();
     return lock;
 }
 

@@ -7,6 +7,7 @@
 
 namespace {
 std::atomic<double> g_Scale{-1.0};  // below 0: not read yet
+std::atomic<SleepHook> g_SleepHook{nullptr};
 
 double ScaleFromEnvironment()
 {
@@ -81,8 +82,15 @@ DWORD ScaledMs(unsigned ms)
     return real ? real : 1;
 }
 
+void SetSleepHook(SleepHook hook)
+{
+    g_SleepHook.store(hook);
+}
+
 void ScaledSleep(unsigned ms)
 {
+    if (SleepHook hook = g_SleepHook.load())
+        hook(ms);
     ::Sleep(static_cast<DWORD>(RealMs(ms) + 0.5));
 }
 

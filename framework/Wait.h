@@ -15,6 +15,11 @@ DWORD ScaledMs(unsigned ms);
 // Sleeps ms on the time scale (0 on a scale of 0 only yields).
 void ScaledSleep(unsigned ms);
 
+// For tests: a function that ScaledSleep calls on the sleeping thread, with the ms asked for,
+// just before it sleeps (null: none). It may block, to hold a thread inside a given wait.
+using SleepHook = void (*)(unsigned ms);
+void SetSleepHook(SleepHook hook);
+
 // Dispatches every message queued for the calling thread. A WM_QUIT met on the way is put
 // back for the message loop, and dispatching stops there.
 void PumpMessages();

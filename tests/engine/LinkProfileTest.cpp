@@ -4,6 +4,7 @@
 #include "engine/Globals.h"
 #include "engine/HexText.h"
 #include "engine/LinkProfile.h"
+#include "engine/Log.h"
 #include "engine/ProfileStore.h"
 #include "engine/Settings.h"
 #include "framework/Wait.h"
@@ -16,7 +17,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -205,6 +208,12 @@ protected:
         SetValue(path, name, REG_SZ, text, static_cast<DWORD>(std::strlen(text) + 1));
     }
 
+    static bool LogHas(const std::string& path, const std::string& text)
+    {
+        std::ifstream file(path, std::ios::binary);
+        std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        return content.find(text) != std::string::npos;
+    }
     static Calls Recorded()
     {
         Calls calls;
@@ -264,6 +273,16 @@ std::vector<SequenceCase> StationCases()
           "QV_SetWEPKey(1,0,)", "QV_SetWEPKey(2,13,0102030405060708090A0B0C0D)", "QV_SetWEPKey(3,0,)",
           "QV_SetWEPKey(2,13,0102030405060708090A0B0C0D)", "QV_SetDefaultKeyID(2)",
           "QV_GetDefaultEncryptionAlgorithm()", "QV_SetMHSecurityInfo(1,1,2)"}},
+        {"WEP 128 open, key 3 (the fourth)", Wep("OldWep128", kAuthOpen, 3, "0102030405060708090A0B0C0D"),
+         {"QV_SetPrivacy(1,128)", "QV_SetAuthenticaionMode(0)", "QV_SetDefaultKeyID(3)", "QV_SetWEPKey(0,0,)",
+          "QV_SetWEPKey(1,0,)", "QV_SetWEPKey(2,0,)", "QV_SetWEPKey(3,13,0102030405060708090A0B0C0D)",
+          "QV_SetWEPKey(3,13,0102030405060708090A0B0C0D)", "QV_SetDefaultKeyID(3)",
+          "QV_GetDefaultEncryptionAlgorithm()", "QV_SetMHSecurityInfo(1,0,2)"}},
+        {"WEP default key longer than its slot goes as no key, 64-bit",
+         With(Wep("OldWep128", kAuthOpen, 1, "0102030405060708090A0B0C0D"), [](ProfileRecord& r) { r.WepKeyLength[1] = 20; }),
+         {"QV_SetPrivacy(1,64)", "QV_SetAuthenticaionMode(0)", "QV_SetDefaultKeyID(1)", "QV_SetWEPKey(0,0,)",
+          "QV_SetWEPKey(1,0,)", "QV_SetWEPKey(2,0,)", "QV_SetWEPKey(3,0,)", "QV_SetWEPKey(1,0,)",
+          "QV_SetDefaultKeyID(1)", "QV_GetDefaultEncryptionAlgorithm()", "QV_SetMHSecurityInfo(1,0,0)"}},
         {"WEP with the survey's 0xFFFF key id uses key 0", Wep("OldWep64", kAuthOpen, 0xFFFF, "1234567890"),
          {"QV_SetPrivacy(1,64)", "QV_SetAuthenticaionMode(0)", "QV_SetDefaultKeyID(0)", "QV_SetWEPKey(0,5,1234567890)",
           "QV_SetWEPKey(1,0,)", "QV_SetWEPKey(2,0,)", "QV_SetWEPKey(3,0,)", "QV_SetWEPKey(0,5,1234567890)",
@@ -390,6 +409,67 @@ TEST_F(LinkProfileTest, Linked8021XFollowsTheAppliedRecord)
     EXPECT_TRUE(g_Linked8021X);
     Link(Record("CafeOpen"));
     EXPECT_FALSE(g_Linked8021X);
+
+    Link(Dot1x(kKind8021XWpa2, kFlagCipherAes, kEapPeap));
+    ProfileRecord refused = Psk("HomeNet", kAuthWpa2, kFlagCipherAes, "correct horse battery");
+    refused.PassphraseLength = 300;
+    Link(refused);
+    EXPECT_FALSE(g_Linked8021X) << "a refused profile leaves no 802.1X link behind";
+}
+
+// A run told at any of its checks that a newer request has taken over makes no further
+// driver call; it never reaches its SSID or mesh ID.
+TEST_F(LinkProfileTest, ASupersededRunStopsAtEachCheck)
+{
+    struct Case {
+        const char* title;
+        const char* mode;
+        int meshRole;
+        int osCode;
+        ProfileRecord record;
+        int minChecks;
+    } cases[] = {
+        {"open station", "station", 0, 109, With(Record("CafeOpen"), [](ProfileRecord& r) { r.Bssid[5] = 1; }), 12},
+        {"WEP station", "station", 0, 109, Wep("OldWep64", kAuthOpen, 0, "1234567890"), 12},
+        {"802.1X station", "station", 0, 109, Dot1x(kKind8021XWpa2, kFlagCipherAes, kEapPeap), 12},
+        {"access point with filters", "ap", 0, 109, Psk("MyAccessPoint", kAuthWpa2, kFlagCipherAes, "ap-passphrase"),
+         12},
+        {"mesh access point", "mesh", 2, 109,
+         With(Psk("MeshHome", kAuthWpa2, kFlagCipherAes, "mesh-passphrase"),
+              [](ProfileRecord& r) { std::strcpy(r.MeshId, "mesh-id"); }),
+         12},
+        {"legacy", "station", 0, 102, Wep("OldWep64", kAuthOpen, 0, "1234567890"), 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Start(c.mode);
+        g_MeshRole = c.meshRole;
+        g_OsCode = c.osCode;
+        if (std::strcmp(c.mode, "ap") == 0) {
+            SetMac(AdapterKey() + "\\MP_FILTER", "first", 0xA1);
+            SetMac(PerInstallKeyPath(), "LOCKED_STA_ADDRESS1", 1);
+        }
+        int k = 1;
+        for (;; ++k) {
+            SCOPED_TRACE(k);
+            ProfileRecord r = c.record;
+            int checks = 0, callsAtStop = -1;
+            Sim_ClearCalls();
+            LinkProfile(&r, r.ProfileName, [&] {
+                if (++checks < k)
+                    return false;
+                if (callsAtStop < 0)
+                    callsAtStop = Sim_GetCallCount();
+                return true;
+            });
+            if (callsAtStop < 0)
+                break;  // the run passed every check: each one has been tried
+            EXPECT_EQ(Sim_GetCallCount(), callsAtStop) << "a call after the run was superseded";
+            EXPECT_EQ(Sim_FindCall("QV_SetSSID", 0), -1);
+            EXPECT_EQ(Sim_FindCall("QV_SetMeshID", 0), -1);
+        }
+        EXPECT_GE(k - 1, c.minChecks) << "checks in a whole run";
+    }
 }
 
 TEST_F(LinkProfileTest, WithoutTheMhConditionNoSummaryAndNoStationKey)
@@ -591,6 +671,72 @@ TEST_F(LinkProfileTest, MeshFilterAndIds)
                          "QV_AP_SetPassphrase(\"mesh-passphrase\",15)"} +
                    c.tail;
         EXPECT_EQ(Link(r), expected);
+    }
+}
+
+// Station lists send only REG_BINARY entries of exactly their size: any other entry is
+// skipped with a log line, never sent with another entry's bytes, and the count sent is the
+// count kept. A numbered list ends at its first missing number; the filter list at a value
+// too long to read.
+TEST_F(LinkProfileTest, StationListsSendOnlyEntriesOfTheirExactSize)
+{
+    struct Entry {
+        std::string name;
+        DWORD type;
+        std::string data;
+    };
+    const std::string a6 = "\xA1\xA1\xA1\xA1\xA1\xA1", b6 = "\xB2\xB2\xB2\xB2\xB2\xB2", c6 = "\xC3\xC3\xC3\xC3\xC3\xC3";
+    const std::string a8 = a6 + "\xA1\xA1", b8 = b6 + "\xB2\xB2", c8 = c6 + "\xC3\xC3";
+    struct Case {
+        const char* title;
+        std::string key;
+        std::vector<Entry> entries;
+        std::string expected;
+    } cases[] = {
+        {"locked stations", "install",
+         {{"LOCKED_STA_ADDRESS1", REG_BINARY, a6},
+          {"LOCKED_STA_ADDRESS2", REG_BINARY, "\x01\x02"},
+          {"LOCKED_STA_ADDRESS3", REG_SZ, std::string("ab\0", 3)},
+          {"LOCKED_STA_ADDRESS4", REG_BINARY, b6 + "\x09\x09"},
+          {"LOCKED_STA_ADDRESS5", REG_BINARY, b6},
+          {"LOCKED_STA_ADDRESS7", REG_BINARY, c6}},
+         "QV_SetLOCKED_STA_ADDRESS(A1A1A1A1A1A1B2B2B2B2B2B2,2)"},
+        {"data rates", "install",
+         {{"SET_DATA_RATE_STA1", REG_BINARY, a8},
+          {"SET_DATA_RATE_STA2", REG_BINARY, a6},
+          {"SET_DATA_RATE_STA3", REG_DWORD, "\x05\x00\x00\x00"},
+          {"SET_DATA_RATE_STA4", REG_BINARY, b8 + "\x09"},
+          {"SET_DATA_RATE_STA5", REG_BINARY, b8},
+          {"SET_DATA_RATE_STA7", REG_BINARY, c8}},
+         "QV_SetDATA_RATE_STA(A1A1A1A1A1A1A1A1B2B2B2B2B2B2B2B2,2)"},
+        {"filter", "filter",
+         {{"f1", REG_BINARY, a6},
+          {"f2", REG_BINARY, "\x01\x02"},
+          {"f3", REG_SZ, std::string("ab\0", 3)},
+          {"f4", REG_BINARY, b6},
+          {"f5", REG_BINARY, c6 + "\x09"},
+          {"f6", REG_BINARY, c6}},
+         "QV_SetFILTER_STA_ADDRESS(A1A1A1A1A1A1B2B2B2B2B2B2,2)"},
+    };
+    char temp[MAX_PATH];
+    ::GetTempPathA(sizeof temp, temp);
+    const std::string log = std::string(temp) + "StationLists" + std::to_string(::GetCurrentProcessId()) + ".LOG";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Start("ap");
+        ::DeleteFileA(log.c_str());
+        ASSERT_EQ(OpenLogFileAt(log), 1);
+        std::string path = c.key == "filter" ? AdapterKey() + "\\MP_FILTER" : PerInstallKeyPath();
+        for (const Entry& e : c.entries)
+            SetValue(path, e.name.c_str(), e.type, e.data.data(), static_cast<DWORD>(e.data.size()));
+        Calls calls = Link(Record("MyAccessPoint"));
+        std::string prefix = c.expected.substr(0, c.expected.find('(') + 1);
+        auto sent = std::find_if(calls.begin(), calls.end(), [&](const std::string& call) { return call.rfind(prefix, 0) == 0; });
+        ASSERT_NE(sent, calls.end());
+        EXPECT_EQ(*sent, c.expected);
+        EXPECT_TRUE(LogHas(log, "Station list value skipped"));
+        g_LogOn = false;
+        ::DeleteFileA(log.c_str());
     }
 }
 

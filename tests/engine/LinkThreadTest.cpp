@@ -1,6 +1,7 @@
 // The link thread and the link policy against the simulated adapter: parking and linking,
-// the newest request winning over a slow link, the exits of every wait, the watch loop's
-// relink, and UILinkDefaultProfile in each mode. Engine sleeps run on a shrunk time scale.
+// the newest request winning on every road, the exits of every wait, the watch loop's
+// relink, and UILinkDefaultProfile in each mode. Engine sleeps run on a shrunk time scale;
+// a test that needs the thread inside a given wait holds it there with a SleepGate.
 #include "engine/Calvora.h"
 #include "engine/Globals.h"
 #include "engine/LinkThread.h"
@@ -10,6 +11,7 @@
 #include "framework/Wait.h"
 #include "sim/SimControl.h"
 #include "tests/support/SimAdapter.h"
+#include "tests/support/SleepGate.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +76,42 @@ bool WaitFor(const std::function<bool()>& condition, int ms = 5000)
     }
     return condition();
 }
+
+// A message-only window of the test thread whose WM_APP, posted at its making, runs an
+// action: a request that a wait dispatches, as a click or a timer would.
+class DispatchedAction {
+public:
+    explicit DispatchedAction(std::function<void()> action)
+    {
+        Action() = std::move(action);
+        WNDCLASSA cls = {};
+        cls.lpfnWndProc = Proc;
+        cls.hInstance = ::GetModuleHandleA(nullptr);
+        cls.lpszClassName = "LinkThreadTestAction";
+        ::RegisterClassA(&cls);
+        hwnd_ = ::CreateWindowA(cls.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, cls.hInstance, nullptr);
+        ::PostMessageA(hwnd_, WM_APP, 0, 0);
+    }
+    ~DispatchedAction()
+    {
+        ::DestroyWindow(hwnd_);
+        Action() = nullptr;
+    }
+
+private:
+    static std::function<void()>& Action()
+    {
+        static std::function<void()> action;
+        return action;
+    }
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+    {
+        if (msg == WM_APP && Action())
+            Action()();
+        return ::DefWindowProcA(hwnd, msg, wp, lp);
+    }
+    HWND hwnd_ = nullptr;
+};
 
 class LinkThreadTest : public testing::Test {
 protected:
@@ -186,6 +224,14 @@ protected:
     {
         StartLinkProfileThread(&r, 1, r.ProfileName);
     }
+    static std::string LastSsidCall()
+    {
+        std::vector<std::string> calls = Calls();
+        auto last = std::find_if(calls.rbegin(), calls.rend(), [](const std::string& call) {
+            return call.rfind("QV_SetSSID(", 0) == 0;
+        });
+        return last == calls.rend() ? "" : *last;
+    }
 
     static std::string s_logPath;
 };
@@ -247,8 +293,8 @@ TEST_F(LinkThreadTest, ANYIsALiteralSsidThatNoNetworkHas)
     ASSERT_TRUE(WaitThreadDone());
     Sim_ClearCalls();
     LinkANY();
+    ASSERT_TRUE(WaitThreadDone());
     EXPECT_EQ(Calls().back(), "QV_SetSSID(\"ANY\")");
-    Sleep(50);
     EXPECT_EQ(State("link.state"), "3");
     ProfileRecord current;
     CopyCurrentProfile(&current);
@@ -288,6 +334,7 @@ TEST_F(LinkThreadTest, LinkANYParksWithoutSecurity)
         Start("station");
         g_UseAnySsid = c.useAny;
         LinkANY();
+        ASSERT_TRUE(WaitThreadDone());
         const std::vector<std::string> expected = {"QV_AP_GetIsAPMode()", "QV_Disassociate()", "QV_GetPowerSaveMode()",
                                                    "QV_SetPowerSaveMode(0)", "QV_GetRates()", "QV_SetRates(1,0,0,0,0)",
                                                    "QV_SetPrivacy(0,64)", "QV_SetAuthenticaionMode(0)", c.ssidCall};
@@ -381,7 +428,76 @@ TEST_F(LinkThreadTest, SecondRequestDuringASlowLinkWins)
             threads.push_back(thread);
     }
     EXPECT_EQ(threads.size(), 2u) << "the calls of two link threads interleave";
-    EXPECT_GT(Sim_FindCall("QV_SetSSID(\"HomeNet\")", Sim_FindCall("QV_SetSSID(\"CafeOpen\")", 0)), 0);
+    EXPECT_EQ(Sim_FindCall("QV_SetSSID(\"CafeOpen\")", 0), -1) << "the superseded run went on";
+}
+
+// The parking takes the road of every request: a run waiting for the survey inside
+// LinkProfile gives way to it and never sets its own SSID after "ANY".
+TEST_F(LinkThreadTest, ParkingDuringTheSurveyWaitOfALinkWins)
+{
+    Sim_SetFault("QV_CCX_ENABLE_RM", SIM_FAULT_BLOCK, 1, 0);
+    Link(OpenProfile("Cafe", "CafeOpen"));
+    ASSERT_TRUE(WaitFor([] { return Sim_FindCall("QV_CCX_ENABLE_RM", 0) >= 0; }));
+    bDOSiteSurveyThread = true;  // LinkProfile waits for the survey before its SSID
+    SleepGate gate(100);
+    Sim_ReleaseFault("QV_CCX_ENABLE_RM");
+    ASSERT_TRUE(gate.WaitHeld());
+
+    UILinkDefaultProfile();  // the stored list is empty: park
+    bDOSiteSurveyThread = false;
+    gate.Release();
+    ASSERT_TRUE(WaitThreadDone());
+    EXPECT_EQ(CountCalls("QV_SetSSID(\"CafeOpen\")"), 0);
+    EXPECT_EQ(LastSsidCall(), "QV_SetSSID(\"ANY\")");
+    ProfileRecord current;
+    CopyCurrentProfile(&current);
+    EXPECT_STREQ(current.Ssid, "ANY");
+    EXPECT_FALSE(LinkedTo("CafeOpen"));
+    EXPECT_TRUE(Logged("<< End LinkProfileThread 8"));
+}
+
+// A start dispatched inside another start's wait is the newer request: its SSID is the last
+// one set and the current profile is the one linked.
+TEST_F(LinkThreadTest, AStartDispatchedInsideAnOlderStartsWaitWins)
+{
+    struct Case {
+        const char* title;
+        bool gateClosed;  // else a running link thread makes the older start wait for it
+    } cases[] = {{"the gate wait", true}, {"the wait for the running thread", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Start("station");
+        g_UseAnySsid = false;  // every link is watched: the threads stay until stopped
+        std::unique_ptr<SleepGate> watch;
+        if (c.gateClosed) {
+            g_LinkGate.ResetEvent();
+        } else {
+            watch = std::make_unique<SleepGate>(1000);
+            Link(OpenProfile("Cafe", "CafeOpen"));
+            ASSERT_TRUE(watch->WaitHeld());
+        }
+        ProfileRecord newer = OpenProfile("Other", "ANYNOT");
+        newer.Channel = 6;
+        bool dispatched = false;
+        DispatchedAction action([&] {
+            dispatched = true;
+            Link(newer);
+        });
+        Sim_ClearCalls();
+        Link(HomeNetProfile());
+        EXPECT_TRUE(dispatched);
+        g_LinkGate.SetEvent();
+        watch.reset();
+
+        EXPECT_TRUE(WaitFor([] { return LinkedTo("ANYNOT"); }));
+        EXPECT_EQ(LastSsidCall(), "QV_SetSSID(\"ANYNOT\")");
+        EXPECT_EQ(CountCalls("QV_SetSSID(\"HomeNet\")"), 0);
+        ProfileRecord current;
+        CopyCurrentProfile(&current);
+        EXPECT_STREQ(current.Ssid, "ANYNOT");
+        StopLinkProfileThread();
+        ASSERT_TRUE(WaitThreadDone());
+    }
 }
 
 TEST_F(LinkThreadTest, StopSequenceEndsAThreadThatMissesTheRequest)
@@ -401,45 +517,36 @@ TEST_F(LinkThreadTest, StopDuringEachWait)
 {
     struct Case {
         const char* title;
-        double scale;
-        std::function<void()> before;                 // puts the thread into the wait
-        std::function<bool()> inWait;                 // true once it is there
+        std::function<void()> before;             // sends the thread into the wait
+        unsigned sleep;                           // a sleep of that wait, where the thread is held
+        std::function<bool(SleepGate&)> onward;   // when set: moves the held thread on to the wait stopped
         int exitNumber;
     } cases[] = {
-        {"survey", 0.2, [] { bDOSiteSurveyThread = true; },
-         [] { return LoggedText("LinkProfileThread bDOSiteSurveyThread = 1"); }, 1},
-        {"settle", 0.2, [] { g_SettleDelay = true; },
-         [] { return Logged(">> Start LinkProfileThread") && (Sleep(20), true); }, 3},
-        {"radio", 0.01, [] { RadioOffHW = true; }, [] { return Logged("<- QV_SetSSID"); }, 4},
-        {"second survey", 0.04, [] { RadioOffHW = true; },
-         [] {
-             if (!Logged("<- QV_SetSSID"))
-                 return false;
-             bDOSiteSurveyThread = true;
-             RadioOffHW = false;
-             Sleep(50);
-             return true;
-         },
-         5},
-        {"watch", 0.03, [] { g_UseAnySsid = false; }, [] { return Logged("<- DoLinkProfile") && (Sleep(20), true); }, 9},
-        {"radio in the watch loop", 0.001,
-         [] { g_UseAnySsid = false; },
-         [] {
-             if (!Logged("<- DoLinkProfile"))
-                 return false;
+        {"survey", [] { bDOSiteSurveyThread = true; }, 100, nullptr, 1},
+        {"settle", [] { g_SettleDelay = true; }, 2000, nullptr, 3},
+        {"radio", [] { RadioOffHW = true; }, 500, nullptr, 4},
+        {"second survey (the first gives up after 50 rounds)", [] { bDOSiteSurveyThread = true; }, 500, nullptr, 5},
+        {"watch", [] { g_UseAnySsid = false; }, 1000, nullptr, 9},
+        {"radio in the watch loop", [] { g_UseAnySsid = false; }, 1000,
+         [](SleepGate& gate) {
              RadioOffHW = true;
-             int reads = CountCalls("QV_GetStatusLinkInfo");
-             return WaitFor([&] { return CountCalls("QV_GetStatusLinkInfo") > reads; });
+             gate.Hold(500);
+             gate.Release();
+             return gate.WaitHeld();
          },
          13},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         Start("station");
-        SetTimeScale(c.scale);
         c.before();
+        SleepGate gate(c.sleep);
         Link(OpenProfile("Cafe", "CafeOpen"));
-        ASSERT_TRUE(WaitFor(c.inWait));
+        ASSERT_TRUE(gate.WaitHeld());
+        if (c.onward) {
+            ASSERT_TRUE(c.onward(gate));
+        }
+        gate.ReleaseWhen([] { return bExitLinkProfile.load(); });
         StopLinkProfileThread();
         ASSERT_TRUE(WaitThreadDone());
         EXPECT_TRUE(Logged("<< End LinkProfileThread " + std::to_string(c.exitNumber))) << Log();
@@ -453,15 +560,17 @@ TEST_F(LinkThreadTest, StopDuringEachWait)
 
 TEST_F(LinkThreadTest, UnplugDuringTheSettleNamesTheFlag)
 {
-    SetTimeScale(0.1);
     g_SettleDelay = true;
+    SleepGate gate(2000);
     Link(OpenProfile("Cafe", "CafeOpen"));
-    ASSERT_TRUE(WaitLogged(">> Start LinkProfileThread"));
+    ASSERT_TRUE(gate.WaitHeld());
     bIsUnplug = true;
+    gate.Release();
     ASSERT_TRUE(WaitThreadDone());
     bIsUnplug = false;
     EXPECT_TRUE(Logged("<< End LinkProfileThread 3"));
     EXPECT_TRUE(Logged("<< End LinkProfileThread bIsUnplug"));
+    EXPECT_FALSE(g_SettleDelay);
 }
 
 // ---- the watch loop ----
@@ -549,12 +658,14 @@ TEST_F(LinkThreadTest, StationListWithoutDefaultStartsNothing)
 TEST_F(LinkThreadTest, EmptyListParksOnlyWithAnySsid)
 {
     UILinkDefaultProfile();
+    ASSERT_TRUE(WaitThreadDone());
     EXPECT_EQ(Calls().back(), "QV_SetSSID(\"ANY\")");
     EXPECT_TRUE(Logged("============UILinkDefaultProfile  (LinkANY)==========="));
 
     Sim_ClearCalls();
     g_UseAnySsid = false;
     UILinkDefaultProfile();
+    ASSERT_TRUE(WaitThreadDone());
     EXPECT_EQ(CountCalls("QV_SetSSID"), 0);
 }
 
@@ -625,6 +736,7 @@ TEST_F(LinkThreadTest, LinkCurrentOrDefaultRelinksTheCurrentProfile)
     QV_Disassociate();
     Sim_ClearCalls();
     LinkCurrentOrDefaultProfile();
+    ASSERT_TRUE(WaitThreadDone());
     EXPECT_EQ(Calls().back(), "QV_SetSSID(\"ANY\")");
 }
 
