@@ -61,8 +61,9 @@ bool Unseal(const uint8_t* data, size_t size, std::vector<uint8_t>& plain)
 enum class ValueRead { NoKey, Missing, Refused, Read };
 
 // One value of the key into record (untouched unless Read). Once the key opened, last is
-// the value's last-in-list mark, also for a refused value whose header is intact.
-ValueRead ReadValue(const char* name, ProfileRecord& record, bool& last)
+// the value's last-in-list mark, also for a refused value whose header is intact; clear
+// (when given) tells a value read from the clear version 4.
+ValueRead ReadValue(const char* name, ProfileRecord& record, bool& last, bool* clear = nullptr)
 {
     HKEY key;
     if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, ProfileValueKeyPath().c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
@@ -77,9 +78,11 @@ ValueRead ReadValue(const char* name, ProfileRecord& record, bool& last)
 
     ValueRead result = ValueRead::Refused;
     if (rc == ERROR_SUCCESS && type == REG_BINARY &&
-        DecodeProfileValue(data.data(), size, Unseal, record, last) == ProfileValueStatus::Ok)
+        DecodeProfileValue(data.data(), size, Unseal, record, last) == ProfileValueStatus::Ok) {
         result = ValueRead::Read;
-    else
+        if (clear)
+            *clear = data[4] == kProfileVersionClear;
+    } else
         WriteLogText("Profile value refused", name);
     WipeBytes(data.data(), data.size());
     return result;
@@ -95,6 +98,28 @@ void EnsureProfileKeys()
             continue;
         ::RegCloseKey(key);
     }
+}
+
+// The keys values are written in: RegFlushKey needs the query right beside the set right.
+constexpr REGSAM kWriteRights = KEY_SET_VALUE | KEY_QUERY_VALUE;
+
+void FlushKey(HKEY key, const char* what)
+{
+    LONG rc = ::RegFlushKey(key);
+    if (rc != ERROR_SUCCESS)
+        WriteLogPair("Profile key not flushed", what, rc);
+}
+
+// A single value (access point, mesh) into record; one still stored in the clear is written
+// back sealed at once (a failed seal leaves it as it is).
+bool ReadSingleProfile(ProfileRecord* record, const char* name)
+{
+    bool last = false, clear = false;
+    if (ReadValue(name, *record, last, &clear) != ValueRead::Read)
+        return false;
+    if (clear)
+        WriteProfileValue(record, name, last);
+    return true;
 }
 
 const char* ApValueName()
@@ -198,7 +223,7 @@ int ReadProfileList(ProfileRecord* records)
 void WriteProfileValue(const ProfileRecord* record, const char* name, bool last)
 {
     HKEY key;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, ProfileValueKeyPath().c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, ProfileValueKeyPath().c_str(), 0, kWriteRights, &key) != ERROR_SUCCESS)
         return;
     std::vector<uint8_t> sealed;
     if (Seal(*record, sealed)) {
@@ -206,7 +231,7 @@ void WriteProfileValue(const ProfileRecord* record, const char* name, bool last)
             EncodeProfileValue(kProfileVersionSealed, last, sealed.data(), sealed.size());
         if (value.size() <= kProfileValueMaxSize) {
             ::RegSetValueExA(key, name, 0, REG_BINARY, value.data(), static_cast<DWORD>(value.size()));
-            ::RegFlushKey(key);
+            FlushKey(key, name);
         } else {
             WriteLogText("Profile value too long, not stored", name);
         }
@@ -230,13 +255,13 @@ void WriteProfileList(const ProfileRecord* records, int count)
         WriteProfileValue(&records[i], name, i == count - 1);
     }
     HKEY key;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, ProfileValueKeyPath().c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, ProfileValueKeyPath().c_str(), 0, kWriteRights, &key) != ERROR_SUCCESS)
         return;
     for (int i = count; i <= kMaxProfileNumber; ++i) {
         std::snprintf(name, sizeof name, "Profile%d", i);
         ::RegDeleteValueA(key, name);
     }
-    ::RegFlushKey(key);
+    FlushKey(key, "station list");
     ::RegCloseKey(key);
 }
 
@@ -255,7 +280,7 @@ void LoadAPProfile(ProfileRecord* record)
         LoadMeshProfile(record);
         return;
     }
-    if (ReadProfileValue(record, ApValueName(), nullptr)) {
+    if (ReadSingleProfile(record, ApValueName())) {
         if (UIType == 1 || (UIType == 2 && HasDoubleByteText(record->Ssid))) {
             MakeAddressSsid(record->Ssid);
             record->SetUse8021X(0);
@@ -294,7 +319,7 @@ void LoadMeshProfile(ProfileRecord* record)
     const int role = MeshRoleIndex();
     if (!bProtocolDriverInitialized || role < 0)
         return;
-    if (!ReadProfileValue(record, kMeshValueNames[role], nullptr)) {
+    if (!ReadSingleProfile(record, kMeshValueNames[role])) {
         std::memset(record, 0, sizeof *record);
         std::strcpy(record->ProfileName, kMeshValueNames[role]);
         char computer[256];

@@ -229,6 +229,54 @@ TEST_F(ProfileStoreTest, AVersionFourValueReadsAndTheNextWriteSealsIt)
     ExpectSame(again[0], list[0], "after resealing");
 }
 
+// A sealed value whose record has no zero at the end of its texts (as another writer may
+// store) reads back with every text terminated and every other byte as stored.
+TEST_F(ProfileStoreTest, ASealedRecordWithoutTextTerminatorsReadsBackTerminated)
+{
+    ProfileRecord full;
+    std::memset(&full, 'x', sizeof full);
+    WriteProfileList(&full, 1);
+    ProfileRecord read = Zeroed();
+    ASSERT_EQ(ReadProfileValue(&read, "Profile0", nullptr), 1);
+    ProfileRecord expected = full;
+    TerminateProfileTexts(expected);
+    ExpectSame(read, expected, "terminated");
+    EXPECT_EQ(std::strlen(read.ProfileName), sizeof read.ProfileName - 1);
+    EXPECT_EQ(std::strlen(read.ServerNames), sizeof read.ServerNames - 1);
+    EXPECT_EQ(read.CcxRadioMeasurement, 'x') << "a byte that is no text stays as stored";
+}
+
+// An access-point or mesh value still in the clear is sealed the first time it is read.
+TEST_F(ProfileStoreTest, AClearAccessPointOrMeshValueIsSealedAtItsFirstRead)
+{
+    struct Case {
+        const char* title;
+        int meshRole;
+        const char* value;
+    } cases[] = {{"access point", 0, "Access Point Mode"}, {"mesh point", 1, "MPProfile"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        g_MeshRole = c.meshRole;
+        bProtocolDriverInitialized = c.meshRole != 0;
+        ProfileRecord old = Secret(5);
+        std::strcpy(old.ProfileName, c.value);
+        SetRaw(ProfileKeyPath(), c.value, ClearValue(old, true));
+
+        ProfileRecord read = Zeroed();
+        LoadAPProfile(&read);
+        EXPECT_STREQ(read.Passphrase, old.Passphrase);
+        const std::string raw = Raw(ProfileKeyPath(), c.value);
+        ASSERT_GE(raw.size(), 6u);
+        EXPECT_EQ(raw[4], static_cast<char>(kProfileVersionSealed));
+        EXPECT_EQ(raw[5], 1);
+        EXPECT_FALSE(Contains(raw, old.Passphrase, std::strlen(old.Passphrase)));
+        EXPECT_FALSE(Contains(raw, old.Psk, 8));
+        ProfileRecord again = Zeroed();
+        ASSERT_EQ(ReadProfileValue(&again, c.value, nullptr), 1);
+        ExpectSame(again, old, "sealed as it was stored");
+    }
+}
+
 TEST_F(ProfileStoreTest, ListsRoundTrip)
 {
     for (int count : {0, 1, 99, 100}) {
