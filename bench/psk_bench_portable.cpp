@@ -1,5 +1,6 @@
-// Minimal DeriveWpaPsk timing with the standard library only, for builds (such as the
-// Windows cross build) that have neither Google Benchmark nor OpenSSL.
+// Minimal DeriveWpaPsk timing, for the engine the CPU takes and for the portable one, with
+// the standard library only, for builds (such as the Windows cross build) that have neither
+// Google Benchmark nor OpenSSL.
 #include "pages/WpaPsk.h"
 
 #include <algorithm>
@@ -8,7 +9,9 @@
 #include <string>
 #include <vector>
 
-int main()
+namespace {
+// Median ms per key over 9 runs of 20 keys.
+double MsPerKey(Sha1Engine engine, unsigned& checksum)
 {
     const std::string passphrase = "ThisIsAPassword";
     const std::string ssid = "ThisIsASSID";
@@ -17,8 +20,7 @@ int main()
     const int runs = 9;
 
     uint8_t out[kWpaPskOutputSize];
-    unsigned checksum = 0;
-    DeriveWpaPsk(out, passphrase.data(), passphrase.size(), ssidBytes, ssid.size());  // warm-up
+    DeriveWpaPskWith(engine, out, passphrase.data(), passphrase.size(), ssidBytes, ssid.size());  // warm-up
 
     std::vector<double> msPerKey;
     for (int run = 0; run < runs; ++run)
@@ -26,15 +28,23 @@ int main()
         const auto start = std::chrono::steady_clock::now();
         for (int k = 0; k < keysPerRun; ++k)
         {
-            DeriveWpaPsk(out, passphrase.data(), passphrase.size(), ssidBytes, ssid.size());
+            DeriveWpaPskWith(engine, out, passphrase.data(), passphrase.size(), ssidBytes, ssid.size());
             checksum += out[k % kWpaPskOutputSize];
         }
         const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
         msPerKey.push_back(elapsed.count() / keysPerRun);
     }
     std::sort(msPerKey.begin(), msPerKey.end());
+    return msPerKey[runs / 2];
+}
+}  // namespace
 
-    std::printf("DeriveWpaPsk: %.3f ms per key (%s SHA-1, checksum %u)\n", msPerKey[runs / 2],
-                Sha1HardwareAvailable() ? "hardware" : "portable", checksum);
+int main()
+{
+    unsigned checksum = 0;
+    const double ours = MsPerKey(Sha1Engine::Auto, checksum);
+    const double portable = MsPerKey(Sha1Engine::Portable, checksum);
+    std::printf("DeriveWpaPsk: %.3f ms per key (%s SHA-1), portable engine %.3f ms per key (checksum %u)\n", ours,
+                Sha1HardwareAvailable() ? "hardware" : "portable", portable, checksum);
     return 0;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the native project (Release, -O2), runs the PSK benchmark and prints the speed
-# ratios against OpenSSL's PBKDF2 and the SHA-1 floor.
+# ratios against OpenSSL's PBKDF2 and the SHA-1 floor, for the engine the CPU takes and for
+# the plain C engine that CPUs without SHA instructions run.
 # Env: BUILD_DIR (default build-native), REPETITIONS (default 9), WINDOWS_BENCH (the
 # cross-built psk_bench_portable.exe, run under wine when present).
 set -euo pipefail
@@ -22,11 +23,15 @@ import json, sys
 runs = json.load(open(sys.argv[1]))["benchmarks"]
 median = {b["run_name"]: b["cpu_time"] for b in runs if b.get("aggregate_name") == "median"}
 ours = median["BM_DeriveWpaPsk"]
+portable = median["BM_DeriveWpaPskPortable"]
+openssl, floor = median["BM_OpenSslPbkdf2"], median["BM_Sha1Floor"]
 print()
 print("per key (median cpu time): DeriveWpaPsk %.1f us, portable engine %.1f us, OpenSSL PBKDF2 %.1f us, floor %.1f us"
-      % (ours, median["BM_DeriveWpaPskPortable"], median["BM_OpenSslPbkdf2"], median["BM_Sha1Floor"]))
-print("DeriveWpaPsk / OpenSSL PBKDF2 = %.2f (goal <= 0.25)" % (ours / median["BM_OpenSslPbkdf2"]))
-print("DeriveWpaPsk / floor = %.2f (goal <= 1.00)" % (ours / median["BM_Sha1Floor"]))
+      % (ours, portable, openssl, floor))
+print("DeriveWpaPsk / OpenSSL PBKDF2 = %.2f (goal <= 0.25)" % (ours / openssl))
+print("DeriveWpaPsk / floor = %.2f (goal <= 1.00)" % (ours / floor))
+print("portable engine / OpenSSL PBKDF2 = %.2f, portable engine / floor = %.2f (no SHA instructions: no goal)"
+      % (portable / openssl, portable / floor))
 PY
 
 windows_exe="${WINDOWS_BENCH:-$root/build/bench/psk_bench_portable.exe}"

@@ -59,6 +59,24 @@ void Wipe(void* buffer, size_t count)
         p[i] = 0;
 }
 
+// Deeper than the frames below any entry point (the SHA-1, HMAC and key-loop locals, the
+// hardware path's state arrays, spilled registers): about 1 KB in optimised builds, up to
+// 8 KB unoptimised with sanitizers.
+constexpr size_t kScrubWords = 2048;  // 16 KB
+
+// Called by each entry point that handled key material, just before it returns: clears the
+// released stack below it, where the frames of the routines it called lay.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void ScrubStack()
+{
+    uint64_t area[kScrubWords];
+    volatile uint64_t* p = area;
+    for (size_t i = 0; i < kScrubWords; ++i)
+        p[i] = 0;
+}
+
 // ---- Portable compression ------------------------------------------------------------
 
 ALWAYS_INLINE uint32_t RoundMix(int t, uint32_t b, uint32_t c, uint32_t d)
@@ -519,6 +537,8 @@ void HmacSha1(const uint8_t* key, size_t keyLength, const uint8_t* text, size_t 
 
     Wipe(innerPad, sizeof innerPad);
     Wipe(outerPad, sizeof outerPad);
+    Wipe(&context, sizeof context);
+    ScrubStack();
 }
 
 bool Pbkdf2Block(uint32_t index, const char* passphrase, size_t passphraseLength, const uint8_t* ssid,
@@ -535,6 +555,7 @@ bool Pbkdf2Block(uint32_t index, const char* passphrase, size_t passphraseLength
     StoreLane(lanes[0], output);
     Wipe(&pads, sizeof pads);
     Wipe(lanes, sizeof lanes);
+    ScrubStack();
     return true;
 }
 
@@ -553,6 +574,7 @@ int DeriveWpaPskWith(Sha1Engine engine, uint8_t output[kWpaPskOutputSize], const
     StoreLane(lanes[1], output + kSha1DigestSize);
     Wipe(&pads, sizeof pads);
     Wipe(lanes, sizeof lanes);
+    ScrubStack();
     return 1;
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -414,6 +415,111 @@ TEST(DeriveWpaPsk, MatchesPlainPbkdf2OnRandomInputs)
         uint8_t block[kSha1DigestSize];
         ASSERT_TRUE(Pbkdf2Block(2, passphrase.data(), passphrase.size(), ssid.data(), ssid.size(), block));
         EXPECT_EQ(ToHex(block, sizeof block), ToHex(second.data(), second.size()));
+    }
+}
+
+// ---- no key material left in released stack memory ----
+constexpr size_t kStackScan = 16384;
+uint8_t g_stackCopy[kStackScan];  // not on the stack itself
+
+uint32_t Swapped(uint32_t w)
+{
+    return (w >> 24) | ((w >> 8) & 0xFF00u) | ((w << 8) & 0xFF0000u) | (w << 24);
+}
+
+#if defined(__GNUC__)
+#define NOINLINE __attribute__((noinline))
+#else
+#define NOINLINE
+#endif
+
+// Copies the stack just below the caller's frame, where the frames of its last call lay.
+NOINLINE void CopyReleasedStack()
+{
+    uint8_t area[kStackScan];
+    volatile const uint8_t* left = area;  // read as the calls before left it
+    for (size_t i = 0; i < kStackScan; ++i)
+        g_stackCopy[i] = left[i];
+}
+
+NOINLINE void RunThenCopyReleasedStack(const std::function<void()>& run)
+{
+    run();
+    CopyReleasedStack();
+}
+
+// True when two neighbouring words of the copied stack are both secret words: a hash state
+// or a key kept as words, in either byte order.
+bool StackCopyHolds(const std::vector<uint32_t>& secrets)
+{
+    auto secret = [&](size_t at) {
+        uint32_t w;
+        std::memcpy(&w, g_stackCopy + at, 4);
+        return std::find(secrets.begin(), secrets.end(), w) != secrets.end();
+    };
+    for (size_t at = 0; at + 8 <= kStackScan; at += 4)
+        if (secret(at) && secret(at + 4))
+            return true;
+    return false;
+}
+
+// The words of the passphrase's HMAC pad states.
+std::vector<uint32_t> PadStateWords(const std::string& passphrase)
+{
+    std::vector<uint32_t> words;
+    for (uint8_t pad : {uint8_t(0x36), uint8_t(0x5c)})
+    {
+        uint8_t block[64];
+        for (size_t i = 0; i < sizeof block; ++i)
+            block[i] = uint8_t((i < passphrase.size() ? uint8_t(passphrase[i]) : 0) ^ pad);
+        Sha1Context context;
+        Sha1Reset(&context);
+        Sha1Input(&context, block, sizeof block);
+        words.insert(words.end(), context.IntermediateHash, context.IntermediateHash + 5);
+    }
+    return words;
+}
+
+// After each entry point returns, the stack it used and released holds neither the key
+// (T1 and T2) nor the passphrase's pad states, on every engine.
+TEST(DeriveWpaPsk, NoKeyMaterialIsLeftOnTheStack)
+{
+    const std::string passphrase = "correct horse battery";
+    const Bytes ssid = FromText("HomeNet");
+    uint8_t out[kWpaPskOutputSize] = {};
+    struct Case
+    {
+        std::string title;
+        std::function<void()> run;
+    };
+    std::vector<Case> cases;
+    for (Sha1Engine engine : EnginesToTest())
+        cases.push_back({engine == Sha1Engine::Portable ? "portable key loop" : "hardware key loop", [&, engine] {
+                             DeriveWpaPskWith(engine, out, passphrase.data(), passphrase.size(), ssid.data(),
+                                              ssid.size());
+                         }});
+    cases.push_back({"one PBKDF2 block",
+                     [&] { Pbkdf2Block(1, passphrase.data(), passphrase.size(), ssid.data(), ssid.size(), out); }});
+    cases.push_back({"one HMAC", [&] {
+                         HmacSha1(reinterpret_cast<const uint8_t*>(passphrase.data()), passphrase.size(), ssid.data(),
+                                  ssid.size(), out);
+                     }});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        std::memset(out, 0, sizeof out);
+        RunThenCopyReleasedStack(c.run);
+        std::vector<uint32_t> secrets = PadStateWords(passphrase);
+        for (size_t j = 0; j < kWpaPskOutputSize; j += 4)
+        {
+            uint32_t w;
+            std::memcpy(&w, out + j, 4);
+            if (w)
+                secrets.push_back(w);
+        }
+        for (size_t i = 0, n = secrets.size(); i < n; ++i)
+            secrets.push_back(Swapped(secrets[i]));
+        EXPECT_FALSE(StackCopyHolds(secrets));
     }
 }
 
