@@ -78,7 +78,7 @@ bool WaitFor(const std::function<bool()>& condition, int ms = 5000)
 }
 
 // A message-only window of the test thread whose WM_APP, posted at its making, runs an
-// action: a request that a wait dispatches, as a click or a timer would.
+// action inside the next dispatching wait, as a click or a timer would.
 class DispatchedAction {
 public:
     explicit DispatchedAction(std::function<void()> action)
@@ -295,7 +295,7 @@ TEST_F(LinkThreadTest, ANYIsALiteralSsidThatNoNetworkHas)
     LinkANY();
     ASSERT_TRUE(WaitThreadDone());
     EXPECT_EQ(Calls().back(), "QV_SetSSID(\"ANY\")");
-    EXPECT_EQ(State("link.state"), "3");
+    EXPECT_TRUE(WaitFor([] { return State("link.state") == "3"; })) << "no network has it";
     ProfileRecord current;
     CopyCurrentProfile(&current);
     EXPECT_STREQ(current.Ssid, "ANY");
@@ -546,7 +546,7 @@ TEST_F(LinkThreadTest, StopDuringEachWait)
         if (c.onward) {
             ASSERT_TRUE(c.onward(gate));
         }
-        gate.ReleaseWhen([] { return bExitLinkProfile.load(); });
+        DispatchedAction release([&] { gate.Release(); });  // once the stop is taken and waits
         StopLinkProfileThread();
         ASSERT_TRUE(WaitThreadDone());
         EXPECT_TRUE(Logged("<< End LinkProfileThread " + std::to_string(c.exitNumber))) << Log();

@@ -9,9 +9,7 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <functional>
 #include <mutex>
-#include <thread>
 
 // Holds the next ScaledSleep of the armed length that a thread other than the arming one
 // makes; the held thread goes on into its sleep when released. One gate at a time; its end
@@ -30,8 +28,6 @@ public:
             S().armed = false;
         }
         Release();
-        if (releaser_.joinable())
-            releaser_.join();
         SetSleepHook(nullptr);
     }
     SleepGate(const SleepGate&) = delete;
@@ -61,18 +57,6 @@ public:
         }
         S().cv.notify_all();
     }
-    // Releases from another thread once the condition holds (or after 10 s), for a test that
-    // must block in a call that only ends when the held thread goes on.
-    void ReleaseWhen(std::function<bool()> condition)
-    {
-        if (releaser_.joinable())
-            releaser_.join();
-        releaser_ = std::thread([this, condition] {
-            for (int i = 0; i < 10000 && !condition(); ++i)
-                ::Sleep(1);
-            Release();
-        });
-    }
 
 private:
     struct State {
@@ -101,6 +85,4 @@ private:
         S().cv.notify_all();
         S().cv.wait(lock, [mine] { return S().released >= mine; });
     }
-
-    std::thread releaser_;
 };
