@@ -10,6 +10,7 @@
 #include "engine/Settings.h"
 #include "framework/Wait.h"
 #include "sim/SimControl.h"
+#include "tests/support/MessageWindow.h"
 #include "tests/support/SimAdapter.h"
 #include "tests/support/SleepGate.h"
 
@@ -84,12 +85,7 @@ public:
     explicit DispatchedAction(std::function<void()> action)
     {
         Action() = std::move(action);
-        WNDCLASSA cls = {};
-        cls.lpfnWndProc = Proc;
-        cls.hInstance = ::GetModuleHandleA(nullptr);
-        cls.lpszClassName = "LinkThreadTestAction";
-        ::RegisterClassA(&cls);
-        hwnd_ = ::CreateWindowA(cls.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, cls.hInstance, nullptr);
+        hwnd_ = MakeMessageWindow("LinkThreadTestAction", Proc);
         ::PostMessageA(hwnd_, WM_APP, 0, 0);
     }
     ~DispatchedAction()

@@ -1,6 +1,7 @@
 // Platform helpers: the program folder, the message pump, adapter notices, the link
 // duration and the count of DHCP server processes.
 #include "engine/Platform.h"
+#include "tests/support/MessageWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +33,7 @@ LRESULT CALLBACK CountingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 
 TEST(Platform, PumpMessagesDispatchesWhatIsQueuedAndReturns)
 {
-    WNDCLASSA cls = {};
-    cls.lpfnWndProc = CountingProc;
-    cls.hInstance = ::GetModuleHandleA(nullptr);
-    cls.lpszClassName = "PlatformTestWindow";
-    ::RegisterClassA(&cls);
-    HWND window = ::CreateWindowA(cls.lpszClassName, "", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, cls.hInstance, nullptr);
+    HWND window = MakeMessageWindow("PlatformTestWindow", CountingProc);
     ASSERT_NE(window, nullptr);
     for (int i = 0; i < 3; ++i)
         ::PostMessageA(window, WM_APP, 0, 0);
@@ -54,12 +50,7 @@ struct CountingWindow {
     HWND hwnd = nullptr;
     CountingWindow()
     {
-        WNDCLASSA cls = {};
-        cls.lpfnWndProc = CountingProc;
-        cls.hInstance = ::GetModuleHandleA(nullptr);
-        cls.lpszClassName = "PlatformTestWindow";
-        ::RegisterClassA(&cls);
-        hwnd = ::CreateWindowA(cls.lpszClassName, "", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, cls.hInstance, nullptr);
+        hwnd = MakeMessageWindow("PlatformTestWindow", CountingProc);
         g_dispatched = 0;
     }
     ~CountingWindow() { ::DestroyWindow(hwnd); }
@@ -108,7 +99,7 @@ TEST(Platform, AQuitPostedDuringAWaitReachesTheMessageLoop)
     EXPECT_TRUE(QuitPending());
     ULONGLONG start = ::GetTickCount64();
     SleepDispatching(100);
-    EXPECT_GE(::GetTickCount64() - start, 90u);
+    EXPECT_GE(::GetTickCount64() - start, 80u) << "the wait still waits (the tick count moves in steps of 16 ms)";
     MSG msg;
     int quits = 0, code = 0;
     while (::GetMessageA(&msg, nullptr, 0, 0) > 0)
