@@ -82,8 +82,9 @@ ValueRead ReadValue(const char* name, ProfileRecord& record, bool& last, bool* c
         result = ValueRead::Read;
         if (clear)
             *clear = data[4] == kProfileVersionClear;
-    } else
+    } else {
         WriteLogText("Profile value refused", name);
+    }
     WipeBytes(data.data(), data.size());
     return result;
 }
