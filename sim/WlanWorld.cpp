@@ -775,6 +775,7 @@ void ClearWlanWorld(WlanWorld& w)
     w.ConnectMs = 300;
     w.HostedStartMs = 300;
     w.Hosted.Interface = -1;
+    w.Hosted.State = kHostedIdle;
     w.Hosted.Channel = 11;
 }
 
