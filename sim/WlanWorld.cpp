@@ -1081,7 +1081,7 @@ uint32_t SetProfileCustomData(WlanWorld& w, int iface, const char16_t* name, con
     if (size && !data)
         return kWlanInvalidParameter;
     WlanProfile& p = w.Profiles[k];
-    p.HasCustom = 1;
+    p.HasCustom = size != 0;  // no data: the profile has none
     p.CustomSize = size;
     if (size)
         std::memcpy(p.Custom, data, size);
