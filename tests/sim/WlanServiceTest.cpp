@@ -5,6 +5,7 @@
 #include "dravik/WlanHosted.h"
 #include "engine/Calvora.h"
 #include "sim/SimControl.h"
+#include "tests/support/PeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,21 @@ protected:
 };
 std::mutex WlanService::lock;
 std::vector<Seen> WlanService::seen;
+
+TEST(WlanExports, EveryFunctionOfTheContractUnderItsUndecoratedName)
+{
+    PeFile api("wlanapi.dll"), ui("wlanui.dll");
+    ASSERT_TRUE(api.Valid() && ui.Valid());
+    const std::set<std::string> functions = {
+        "WlanOpenHandle", "WlanCloseHandle", "WlanEnumInterfaces", "WlanQueryInterface", "WlanIhvControl",
+        "WlanRegisterNotification", "WlanSetProfile", "WlanGetProfile", "WlanGetProfileList", "WlanDeleteProfile",
+        "WlanSetProfileCustomUserData", "WlanGetProfileCustomUserData", "WlanConnect", "WlanDisconnect", "WlanFreeMemory",
+        "WlanHostedNetworkInitSettings", "WlanHostedNetworkQueryStatus", "WlanHostedNetworkQueryProperty",
+        "WlanHostedNetworkSetProperty", "WlanHostedNetworkQuerySecondaryKey", "WlanHostedNetworkSetSecondaryKey",
+        "WlanHostedNetworkForceStart", "WlanHostedNetworkForceStop", "SimWlanOutstandingMemory"};
+    EXPECT_EQ(api.ReadExports().Names, functions);
+    EXPECT_EQ(ui.ReadExports().Names, (std::set<std::string>{"WlanUIEditProfile"}));
+}
 
 TEST_F(WlanService, HandlesAndTheStoppedService)
 {
