@@ -258,19 +258,27 @@ void CHostedNetwork::Close()
     Handle = nullptr;
 }
 
-DWORD CHostedNetwork::QueryEnabled(BOOL* enabled)
+DWORD CHostedNetwork::QueryProperty(WLAN_HOSTED_NETWORK_OPCODE opcode, void* out, DWORD size)
 {
     auto query = Function<PFN_WlanHostedNetworkQueryProperty>("WlanHostedNetworkQueryProperty");
     if (!query)
         return LastResult = kProcNotFound;
-    DWORD size = 0;
+    DWORD returned = 0;
     PVOID data = nullptr;
-    LastResult = query(Handle, wlan_hosted_network_opcode_enable, &size, &data, nullptr, nullptr);
-    if (LastResult == 0)
-        *enabled = data && size >= sizeof(BOOL) ? *static_cast<BOOL*>(data) : FALSE;
+    LastResult = query(Handle, opcode, &returned, &data, nullptr, nullptr);
+    if (LastResult == 0) {
+        std::memset(out, 0, size);
+        if (data)
+            std::memcpy(out, data, std::min(returned, size));
+    }
     if (data)
         ::WlanFreeMemory(data);
     return LastResult;
+}
+
+DWORD CHostedNetwork::QueryEnabled(BOOL* enabled)
+{
+    return QueryProperty(wlan_hosted_network_opcode_enable, enabled, sizeof *enabled);
 }
 
 DWORD CHostedNetwork::SetEnabled(BOOL enabled)
@@ -357,17 +365,7 @@ DWORD CHostedNetwork::GetSecondaryKey(bool* isPassPhrase, bool* persistent, DWOR
 
 DWORD CHostedNetwork::QueryConnectionSettings(WLAN_HOSTED_NETWORK_CONNECTION_SETTINGS* settings)
 {
-    auto query = Function<PFN_WlanHostedNetworkQueryProperty>("WlanHostedNetworkQueryProperty");
-    if (!query)
-        return LastResult = kProcNotFound;
-    DWORD size = 0;
-    PVOID data = nullptr;
-    LastResult = query(Handle, wlan_hosted_network_opcode_connection_settings, &size, &data, nullptr, nullptr);
-    if (LastResult == 0)
-        std::memcpy(settings, data, std::min<DWORD>(size, sizeof *settings));
-    if (data)
-        ::WlanFreeMemory(data);
-    return LastResult;
+    return QueryProperty(wlan_hosted_network_opcode_connection_settings, settings, sizeof *settings);
 }
 
 DWORD CHostedNetwork::SetConnectionSettings(const BYTE* ssid, DWORD ssidLength, DWORD maxPeers)

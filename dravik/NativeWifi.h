@@ -100,4 +100,6 @@ public:
 
 private:
     DWORD QueryStatus(WLAN_HOSTED_NETWORK_STATUS* status);
+    // A property copied into out (size bytes, zero behind what the service gave).
+    DWORD QueryProperty(WLAN_HOSTED_NETWORK_OPCODE opcode, void* out, DWORD size);
 };

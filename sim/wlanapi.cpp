@@ -57,13 +57,17 @@ void* Allocate(size_t size)
     return block + 2;
 }
 
-std::string F(const char* format, ...)
+// Argument texts of the call record: integers in decimal, codes in hex.
+template <class T>
+std::string N(T value)
 {
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
+    return std::to_string(value);
+}
+
+std::string Code(uint32_t value, int digits)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", digits, static_cast<unsigned>(value));
     return text;
 }
 
@@ -247,7 +251,7 @@ extern "C" {
 
 DWORD WINAPI WlanOpenHandle(DWORD version, PVOID reserved, PDWORD negotiated, PHANDLE handle)
 {
-    SIM_CALL(DWORD, F("%lu,%s", version, reserved ? "-" : "NULL"));
+    SIM_CALL(DWORD, N(version) + (reserved ? ",-" : ",NULL"));
     if (reserved || !negotiated || !handle || version < 1 || version > 2)
         SIM_RESULT(DWORD, kWlanInvalidParameter);
     {
@@ -331,7 +335,7 @@ DWORD WINAPI WlanEnumInterfaces(HANDLE h, PVOID reserved, PWLAN_INTERFACE_INFO_L
 DWORD WINAPI WlanQueryInterface(HANDLE h, const GUID* guid, WLAN_INTF_OPCODE opcode, PVOID reserved, PDWORD size,
                                 PVOID* data, PWLAN_OPCODE_VALUE_TYPE valueType)
 {
-    SIM_CALL(DWORD, G(guid) + F(",%d", opcode));
+    SIM_CALL(DWORD, G(guid) + "," + N(opcode));
     WlanScope w;
     DWORD rc = CheckHandle(h, w);
     int iface = Interface(w, guid);
@@ -383,8 +387,8 @@ DWORD WINAPI WlanQueryInterface(HANDLE h, const GUID* guid, WLAN_INTF_OPCODE opc
 DWORD WINAPI WlanIhvControl(HANDLE h, const GUID* guid, WLAN_IHV_CONTROL_TYPE type, DWORD inSize, PVOID in,
                             DWORD outSize, PVOID out, PDWORD returned)
 {
-    std::string code = in && inSize >= 8 ? F(",0x%08X", static_cast<const uint32_t*>(in)[1]) : ",-";
-    SIM_CALL(DWORD, G(guid) + F(",%d,%lu", type, inSize) + code + F(",%lu", outSize));
+    std::string code = in && inSize >= 8 ? "," + Code(static_cast<const uint32_t*>(in)[1], 8) : ",-";
+    SIM_CALL(DWORD, G(guid) + "," + N(type) + "," + N(inSize) + code + "," + N(outSize));
     WlanScope w;
     DWORD rc = CheckHandle(h, w);
     if (rc)
@@ -403,7 +407,7 @@ DWORD WINAPI WlanRegisterNotification(HANDLE h, DWORD sources, WINBOOL ignoreDup
                                       WLAN_NOTIFICATION_CALLBACK callback, PVOID context, PVOID reserved,
                                       PDWORD previous)
 {
-    SIM_CALL(DWORD, F("0x%02lX,%d,%s,%s", sources, ignoreDuplicate, callback ? "-" : "NULL", context ? "-" : "NULL"));
+    SIM_CALL(DWORD, Code(sources, 2) + "," + N(ignoreDuplicate) + (callback ? ",-" : ",NULL") + (context ? ",-" : ",NULL"));
     uint64_t from;
     {
         WlanScope w;
@@ -449,8 +453,8 @@ DWORD WINAPI WlanRegisterNotification(HANDLE h, DWORD sources, WINBOOL ignoreDup
 DWORD WINAPI WlanSetProfile(HANDLE h, const GUID* guid, DWORD flags, LPCWSTR xml, LPCWSTR security, WINBOOL overwrite,
                             PVOID reserved, DWORD* reason)
 {
-    SIM_CALL(DWORD, G(guid) + F(",%lu,", flags) + (xml ? F("%u units", static_cast<unsigned>(wcslen(xml))) : "NULL") +
-                        (security ? ",-" : ",NULL") + F(",%d", overwrite));
+    SIM_CALL(DWORD, G(guid) + "," + N(flags) + "," + (xml ? N(wcslen(xml)) + " units" : "NULL") +
+                        (security ? ",-" : ",NULL") + "," + N(overwrite));
     WlanScope w;
     DWORD rc = CheckHandle(h, w);
     int iface = Interface(w, guid);
@@ -465,7 +469,7 @@ DWORD WINAPI WlanSetProfile(HANDLE h, const GUID* guid, DWORD flags, LPCWSTR xml
 DWORD WINAPI WlanGetProfile(HANDLE h, const GUID* guid, LPCWSTR name, PVOID reserved, LPWSTR* xml, DWORD* flags,
                             PDWORD access)
 {
-    SIM_CALL(DWORD, G(guid) + "," + W(name) + (flags ? F(",%lu", *flags) : ",NULL"));
+    SIM_CALL(DWORD, G(guid) + "," + W(name) + (flags ? "," + N(*flags) : ",NULL"));
     WlanScope w;
     DWORD rc = CheckHandle(h, w);
     int iface = Interface(w, guid);
@@ -520,7 +524,7 @@ DWORD WINAPI WlanDeleteProfile(HANDLE h, const GUID* guid, LPCWSTR name, PVOID r
 DWORD WINAPI WlanSetProfileCustomUserData(HANDLE h, const GUID* guid, LPCWSTR name, DWORD size, const PBYTE data,
                                           PVOID reserved)
 {
-    SIM_CALL(DWORD, G(guid) + "," + W(name) + F(",%lu", size));
+    SIM_CALL(DWORD, G(guid) + "," + W(name) + "," + N(size));
     WlanScope w;
     DWORD rc = CheckHandle(h, w);
     int iface = Interface(w, guid);
@@ -558,9 +562,9 @@ DWORD WINAPI WlanConnect(HANDLE h, const GUID* guid, const PWLAN_CONNECTION_PARA
     std::string args = G(guid);
     if (params) {
         const DOT11_SSID* s = params->pDot11Ssid;
-        args += F(",%d,", params->wlanConnectionMode) + W(params->strProfile) + "," +
-                (s ? QuoteText(s->ucSSID, std::min<ULONG>(s->uSSIDLength, 32)) + F("/%lu", s->uSSIDLength) : "NULL") +
-                (params->pDesiredBssidList ? ",-" : ",NULL") + F(",%d,%lu", params->dot11BssType, params->dwFlags);
+        args += "," + N(params->wlanConnectionMode) + "," + W(params->strProfile) + "," +
+                (s ? QuoteText(s->ucSSID, std::min<ULONG>(s->uSSIDLength, 32)) + "/" + N(s->uSSIDLength) : "NULL") +
+                (params->pDesiredBssidList ? ",-" : ",NULL") + "," + N(params->dot11BssType) + "," + N(params->dwFlags);
     }
     SIM_CALL(DWORD, args);
     WlanScope w;
@@ -636,7 +640,7 @@ DWORD WINAPI WlanHostedNetworkQueryStatus(HANDLE h, PWLAN_HOSTED_NETWORK_STATUS*
 DWORD WINAPI WlanHostedNetworkQueryProperty(HANDLE h, WLAN_HOSTED_NETWORK_OPCODE opcode, PDWORD size, PVOID* data,
                                             PWLAN_OPCODE_VALUE_TYPE valueType, PVOID reserved)
 {
-    SIM_CALL(DWORD, F("%d", opcode));
+    SIM_CALL(DWORD, N(opcode));
     WlanScope w;
     DWORD rc = CheckHandle(h, w);
     if (rc || reserved || !size || !data)
@@ -665,13 +669,13 @@ DWORD WINAPI WlanHostedNetworkQueryProperty(HANDLE h, WLAN_HOSTED_NETWORK_OPCODE
 DWORD WINAPI WlanHostedNetworkSetProperty(HANDLE h, WLAN_HOSTED_NETWORK_OPCODE opcode, DWORD size, PVOID data,
                                           PWLAN_HOSTED_NETWORK_REASON reason, PVOID reserved)
 {
-    std::string args = F("%d,%lu", opcode, size);
+    std::string args = N(opcode) + "," + N(size);
     if (data && opcode == wlan_hosted_network_opcode_enable && size == sizeof(BOOL))
-        args += F(",%d", *static_cast<BOOL*>(data));
+        args += "," + N(*static_cast<BOOL*>(data));
     if (data && opcode == wlan_hosted_network_opcode_connection_settings && size == 40) {
         auto* s = static_cast<PWLAN_HOSTED_NETWORK_CONNECTION_SETTINGS>(data);
         args += "," + QuoteText(s->hostedNetworkSSID.ucSSID, std::min<ULONG>(s->hostedNetworkSSID.uSSIDLength, 32)) +
-                F("/%lu,%lu", s->hostedNetworkSSID.uSSIDLength, s->dwMaxNumberOfPeers);
+                "/" + N(s->hostedNetworkSSID.uSSIDLength) + "," + N(s->dwMaxNumberOfPeers);
     }
     SIM_CALL(DWORD, args);
     WlanScope w;
@@ -720,7 +724,7 @@ DWORD WINAPI WlanHostedNetworkQuerySecondaryKey(HANDLE h, PDWORD length, PUCHAR*
 DWORD WINAPI WlanHostedNetworkSetSecondaryKey(HANDLE h, DWORD length, PUCHAR key, BOOL isPassphrase, BOOL persistent,
                                               PWLAN_HOSTED_NETWORK_REASON reason, PVOID reserved)
 {
-    SIM_CALL(DWORD, F("%lu,%d,%d", length, isPassphrase, persistent));
+    SIM_CALL(DWORD, N(length) + "," + N(isPassphrase) + "," + N(persistent));
     WlanScope w;
     DWORD rc = CheckHandle(h, w);
     if (rc || reserved)

@@ -4,6 +4,7 @@
 // notifications, the port cases of the start, and loading and unloading.
 #include "tests/dravik/DravikCaller.h"
 #include "tests/dravik/TestWorld.h"
+#include "tests/support/GuidText.h"
 #include "tests/support/PeFile.h"
 
 #include <gtest/gtest.h>
@@ -58,14 +59,6 @@ std::vector<std::string> Matching(const std::vector<std::string>& requests, cons
         if (r.find(" " + code + " ") != std::string::npos)
             out.push_back(r);
     return out;
-}
-
-GUID Guid(const char* text)
-{
-    GUID g{};
-    std::wstring wide(text + 1, text + 37);
-    ::CLSIDFromString((L"{" + wide + L"}").c_str(), &g);
-    return g;
 }
 
 TEST(DravikExports, TheTableHoldsTheSixtyTwoNamesUndecorated)
@@ -239,7 +232,7 @@ TEST(DravikStart, DefaultScenarioSendsTheCommandsOfStartAndShutDown)
                                               DIAG_NOTE_QVX_P2P_INDIC_CURRENT_ROLE, DIAG_NOTE_QVX_P2P_SCAN_LIST}));
     for (const RecordedNotification& n : notes) {
         EXPECT_EQ(n.Data, std::vector<uint8_t>(4, 0));
-        EXPECT_TRUE(IsEqualGUID(n.Port, Guid(kDevicePort)));
+        EXPECT_TRUE(IsEqualGUID(n.Port, GuidFromText(kDevicePort)));
         EXPECT_EQ(n.ThreadId, ::GetCurrentThreadId());
     }
     // The registration ends, and the two long-lived handles close beside those of each operation.

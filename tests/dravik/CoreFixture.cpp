@@ -2,6 +2,7 @@
 #include "tests/dravik/CoreFixture.h"
 
 #include "framework/Wait.h"
+#include "tests/support/GuidText.h"
 
 #include <mutex>
 
@@ -88,9 +89,5 @@ long DravikCoreTest::OutstandingWlanBuffers()
 
 GUID DravikCoreTest::Guid(const char* text)
 {
-    GUID g{};
-    wchar_t wide[40] = {};
-    ::MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 40);
-    ::CLSIDFromString(wide, &g);
-    return g;
+    return GuidFromText(text);
 }

@@ -5,6 +5,7 @@
 #include "dravik/WlanHosted.h"
 #include "engine/Calvora.h"
 #include "sim/SimControl.h"
+#include "tests/support/GuidText.h"
 #include "tests/support/PeFile.h"
 
 #include <gtest/gtest.h>
@@ -27,15 +28,6 @@ template <class F>
 F Hosted(const char* name)
 {
     return reinterpret_cast<F>(reinterpret_cast<void (*)()>(::GetProcAddress(::GetModuleHandleA("wlanapi.dll"), name)));
-}
-
-GUID Guid(const char* text)
-{
-    GUID g{};
-    wchar_t wide[40] = {};
-    ::MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 40);
-    ::CLSIDFromString(wide, &g);
-    return g;
 }
 
 std::wstring Document(const std::wstring& name, const std::wstring& key)
@@ -69,7 +61,7 @@ protected:
         DWORD version = 0;
         ASSERT_EQ(::WlanOpenHandle(2, nullptr, &version, &client), 0u);
         EXPECT_EQ(version, 2u);
-        device = Guid(kDevicePort);
+        device = GuidFromText(kDevicePort);
         std::lock_guard<std::mutex> hold(lock);
         seen.clear();
     }
@@ -459,7 +451,7 @@ TEST_F(WlanService, TheDriverChannelRecordsEveryRequest)
     ASSERT_EQ(::WlanIhvControl(client, &device, wlan_ihv_control_type_service, 16, frame, 4, &attributes, &returned), 0u);
     EXPECT_EQ(returned, 4u);
     EXPECT_EQ(attributes, 0x1800u);
-    GUID unknown = Guid("{01234567-89AB-CDEF-0123-456789ABCDEF}");
+    GUID unknown = GuidFromText("{01234567-89AB-CDEF-0123-456789ABCDEF}");
     EXPECT_EQ(::WlanIhvControl(client, &unknown, wlan_ihv_control_type_service, 16, frame, 4, &attributes, &returned), 87u);
     EXPECT_EQ(::WlanIhvControl(client, &device, wlan_ihv_control_type_driver, 16, frame, 4, &attributes, &returned), 87u);
     ASSERT_TRUE(Sim_SetFault("Ihv.0D@1", SIM_FAULT_FAIL, 1, 31));
