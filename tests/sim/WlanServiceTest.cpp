@@ -247,6 +247,12 @@ TEST_F(WlanService, ConnectCompletesWithTheNetworkOrReportsTheFailure)
     EXPECT_EQ(State(0, "state"), "4");
     params.strProfile = L"Missing";
     EXPECT_EQ(::WlanConnect(client, &device, &params, nullptr), 1168u);
+    // An association of another interface that the scenario makes.
+    ASSERT_TRUE(Sim_SetWlanConnection(1, "Outside", "00:11:22:33:44:66", 149));
+    ASSERT_TRUE(WaitForNotifications(4));
+    EXPECT_EQ(Notifications()[3].Code, 4u);
+    EXPECT_EQ(State(1, "channel"), "149");
+    EXPECT_EQ(State(1, "bssid"), "00:11:22:33:44:66");
     params.strProfile = L"HomeNet";
     params.pDot11Ssid = &ssid;
     ssid.uSSIDLength = 6;

@@ -206,4 +206,39 @@ TEST_F(DriverTest, ChannelListsAndGroupParameters)
               (std::vector<uint8_t>{1, 0, 6, 36, 14}));
 }
 
+TEST_F(DriverTest, CommandsRaiseTheDriversEventsOnTheirPort)
+{
+    const uint32_t base = sim::kDriverCommandBase;
+    world->Wlan.Interfaces[0].Hosted = 1;
+    auto events = [&](uint64_t from) {
+        std::vector<uint32_t> ids;
+        for (uint64_t seq = from; seq < world->Wlan.EventSequence; ++seq) {
+            const sim::WlanEvent& e = world->Wlan.Events[seq % sim::kMaxWlanEvents];
+            std::vector<uint8_t> data(e.DataSize);
+            EXPECT_TRUE(sim::ReadWlanEventData(world->Wlan, e, data.data()));
+            EXPECT_EQ(e.Source, sim::kSourceIhv);
+            uint32_t id = 0;
+            std::memcpy(&id, data.data(), 4);
+            ids.push_back(id);
+        }
+        return ids;
+    };
+    uint64_t from = world->Wlan.EventSequence;
+    ASSERT_EQ(Send(0, Frame(base + 0x02, {255})), 0u);
+    ASSERT_EQ(Send(0, Frame(base + 0x02, {253})), 0u);
+    EXPECT_EQ(events(from), (std::vector<uint32_t>{0xFF000019, 0xFF000019, 0xFF00001F}));
+    from = world->Wlan.EventSequence;
+    // An autonomous group on the hosted network's port: operating, group owner, start the AP.
+    ASSERT_EQ(Send(0, Frame(base + 0x00, {1, 1, 11, 149, 14})), 0u);
+    EXPECT_EQ(events(from), (std::vector<uint32_t>{0xFF000019, 0xFF00001E, 0xFF000011}));
+    EXPECT_EQ(world->Wlan.Interfaces[0].Role, 3u);
+    uint8_t activity = 0;
+    ASSERT_EQ(Send(0, Frame(base + 0x01, {}), &activity, 1), 0u);
+    EXPECT_EQ(activity, 1);
+    from = world->Wlan.EventSequence;
+    ASSERT_EQ(Send(0, Frame(base + 0x0A, {})), 0u);
+    EXPECT_EQ(events(from), (std::vector<uint32_t>{0xFF00001E, 0xFF000019}));
+    EXPECT_EQ(world->Wlan.Interfaces[0].Role, 1u);
+}
+
 }  // namespace
