@@ -229,6 +229,7 @@ int QV_GetAdapterList(void* list, int reserved)
         }
         ++count;
     }
+    count = AppendWlanAdapters(*w, out, count);
     if (out)
         out->Count = count;
     SIM_RESULT(int, count);

@@ -474,6 +474,7 @@ std::string ApplyScenario(World& w, const char* text, uint64_t now)
     Connection* connection = nullptr;
     CertEntry* cert = nullptr;
     bool certIsCa = false;
+    bool wlan = false;
     int lineNo = 0;
     auto fail = [&](const std::string& message) {
         if (error.empty())
@@ -503,8 +504,10 @@ std::string ApplyScenario(World& w, const char* text, uint64_t now)
             adapter = nullptr;
             connection = nullptr;
             cert = nullptr;
+            wlan = false;
             int number;
             if (section == "world") {
+            } else if ((wlan = BeginWlanSection(w, section))) {
             } else if ((number = SectionNumber(section, "adapter")) > 0) {
                 if (number > kMaxAdapters) {
                     fail("adapter number above " + std::to_string(kMaxAdapters));
@@ -565,6 +568,8 @@ std::string ApplyScenario(World& w, const char* text, uint64_t now)
             ok = SetConnectionKey(*connection, key, value);
         else if (cert)
             ok = SetCertKey(*cert, certIsCa, key, value);
+        else if (wlan)
+            ok = SetWlanKey(w, section, key, value);
         else if (section.empty())
             ok = true;  // inside a refused section: already reported
         if (!ok)
@@ -574,6 +579,7 @@ std::string ApplyScenario(World& w, const char* text, uint64_t now)
     for (Adapter& a : w.Adapters)
         if (a.Used)
             FinishAdapter(a);
+    FinishWlanWorld(w.Wlan);
     return error;
 }
 

@@ -103,6 +103,41 @@ SIMCONTROL_API void Sim_ClearCalls(void);
 //   tunnel pacindex ccx ccxrm caurl servernames ssid
 SIMCONTROL_API int Sim_GetState(int adapter, const char* key, char* text, int size);
 
+// ---- Native Wi-Fi service, hosted network and Wi-Fi Direct driver ----
+// iface: index 0 is [WlanInterface1]. A port is given as "{GUID}" text (NULL or "": the null
+// GUID, any GUID also one that no interface has). Delays are ms of world time.
+// Plugs a WLAN interface in (1) or pulls it (0): ACM arrival/removal, and a hosted network
+// running on it stops with reason 13.
+SIMCONTROL_API int Sim_PlugWlanInterface(int iface, int present);
+// The interface associates with an outside access point (MSM connected), or, with a null
+// ssid, its association ends (MSM disconnected).
+SIMCONTROL_API int Sim_SetWlanConnection(int iface, const char* ssid, const char* bssid, int channel);
+// A client joins (1) or leaves (0) the running hosted network ("00:11:22:33:44:55").
+SIMCONTROL_API int Sim_HostedNetworkPeer(const char* mac, int join);
+// A driver event {u32 id, u32 length, data} as IHV notification on the port, after delayMs.
+SIMCONTROL_API int Sim_RaiseDriverEvent(const char* port, unsigned id, const void* data, int length, int delayMs);
+// Any notification of any source and code, with any data.
+SIMCONTROL_API int Sim_RaiseWlanNotification(unsigned source, unsigned code, const char* port, const void* data,
+                                             int size, int delayMs);
+// The driver's record of IHV control requests (the last 512), oldest first. Entry text:
+//   "<interface> <code> <input size> <data> <result>"
+// with the interface's number ([WlanInterfaceN]: N; 0 for an unknown or null GUID), the
+// command code as 8 hex digits (00000002 for the OID pass-through), the frame's data bytes in
+// hex ("-" for none; cut after 128 bytes with "..."), the result in decimal:
+//   "1 80200000 20 0100060B0E 0", "3 80200026 16 - 0", "0 80200026 16 - 87".
+SIMCONTROL_API int Sim_GetDriverRequestCount(void);
+SIMCONTROL_API int Sim_GetDriverRequest(int index, char* text, int size);
+SIMCONTROL_API void Sim_ClearDriverRequests(void);
+// A value of the service as text; 1 when the key is known. iface -1:
+//   service hosted.state hosted.enabled hosted.ssid hosted.maxpeers hosted.key (hex)
+//   hosted.keypassphrase hosted.keypersistent hosted.channel hosted.nextchannel
+//   hosted.interface hosted.peers
+// interface keys:
+//   guid present state ssid bssid channel groupparams intent listen opchannel p2pchannels
+//   deviceaddress interfaceaddress postfix role substate activity preprovisioned
+//   profiles (names in creation order) profile:NAME (the document) custom:NAME (hex, "none")
+SIMCONTROL_API int Sim_GetWlanState(int iface, const char* key, char* text, int size);
+
 #ifdef __cplusplus
 }
 #endif

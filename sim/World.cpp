@@ -323,6 +323,7 @@ void ClearWorld(World& w, uint64_t now)
     w.WpsStepMs = 100;
     w.FixedIpMs = 0;
     w.PinCounter = static_cast<uint32_t>(now) | 1;
+    ClearWlanWorld(w.Wlan);
 }
 
 uint64_t ScaledMs(const World& w, int64_t worldMs)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/VendorRecords.h"
+#include "sim/WlanWorld.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -359,6 +360,7 @@ struct World
     uint64_t CallSequence;               // calls recorded so far (ring index = seq % kMaxCalls)
     uint64_t CallFirst;                  // first sequence kept after a clear
     CallEntry Calls[kMaxCalls];
+    WlanWorld Wlan;                      // the Native Wi-Fi service and the Wi-Fi Direct driver
 };
 
 // ---- the world's rules (the caller holds the world lock) ----------------------------------
