@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Settings.h"
+#include "controls/XPGroupBox.h"
 #include "framework/Image.h"
 #include "resources/resource.h"
 
@@ -140,6 +141,7 @@ BOOL CTandrelApp::InitInstance()
     LoadSkinPicture(m_Background, "background.jpg");
     LoadSkinPicture(m_Help, "help.jpg");
     LoadSkinPicture(m_Main, "main.jpg");
+    CXPGroupBox::SetPicture(m_Main.bitmap);
 
     WriteSetting("QvxWCfg", OwnPath().c_str());
     if (g_StartHidden)

@@ -41,7 +41,7 @@ void SetButtonFont(CButtonST& button, int size, const wchar_t* face)
         description.lfHeight = height;
         description.lfWeight = FW_HEAVY;
         description.lfCharSet = DEFAULT_CHARSET;
-        description.lfOutPrecision = OUT_STRING_PRECIS;
+        description.lfOutPrecision = OUT_CHARACTER_PRECIS;
         description.lfClipPrecision = CLIP_CHARACTER_PRECIS;
         description.lfQuality = DEFAULT_QUALITY;
         description.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;

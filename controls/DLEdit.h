@@ -12,9 +12,11 @@ public:
 
 protected:
     BOOL OnEraseBkgnd(CDC* dc);
+    void OnPaint();
     HBRUSH CtlColor(CDC* dc, UINT kind);
 
 private:
+    void DrawFrame(CDC& dc);
     CFont m_font;         // made once, at the first erase
     int m_fontHeight = 0; // its cell height
     CBrush m_brush;       // the background brush, made once per colour

@@ -93,14 +93,6 @@ LOGFONTW FontDescription(HFONT font)
     return description;
 }
 
-void SetFaceName(LOGFONTW& font, const char* utf8Face)
-{
-    std::memset(font.lfFaceName, 0, sizeof font.lfFaceName);
-    if (utf8Face)
-        ::MultiByteToWideChar(CP_UTF8, 0, utf8Face, -1, font.lfFaceName, LF_FACESIZE - 1);
-    font.lfFaceName[LF_FACESIZE - 1] = L'\0';
-}
-
 CDC::~CDC()
 {
     if (m_bOwned)

@@ -71,8 +71,6 @@ public:
 
 // The description of a font handle (the system font for none).
 LOGFONTW FontDescription(HFONT font);
-// Copies a UTF-8 face name into a font description, cut to its 31 characters.
-void SetFaceName(LOGFONTW& font, const char* utf8Face);
 
 // A device context. Attached contexts belong to someone else; one made by
 // CreateCompatibleDC is deleted with the object.

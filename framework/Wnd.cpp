@@ -75,10 +75,11 @@ void DropCalls(HWND hwnd)
 
 bool IsCtlColor(UINT msg) { return msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC; }
 
-// Does the entry (looked up as key) take this message?
+// Does the entry take this message, looked up as key? A colour message is taken by its own
+// entry or by the one for all seven.
 bool Matches(const MessageMapEntry& e, UINT key, UINT msg, WPARAM wp, LPARAM lp)
 {
-    if (e.message != key)
+    if (e.message != key && !(IsCtlColor(msg) && e.message == key - msg + kMsgCtlColor))
         return false;
     if (msg == WM_COMMAND) {
         UINT id = LOWORD(wp);
@@ -274,8 +275,7 @@ bool CWnd::OnWndMsg(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result)
     if (((msg == WM_COMMAND && lp) || msg == WM_NOTIFY) && ReflectToChild(msg, wp, lp, result))
         return true;
 
-    UINT key = IsCtlColor(msg) ? kMsgCtlColor : msg;
-    if (const MessageMapEntry* e = FindEntry(GetMessageMap(), key, msg, wp, lp)) {
+    if (const MessageMapEntry* e = FindEntry(GetMessageMap(), msg, msg, wp, lp)) {
         *result = e->thunk(this, msg, wp, lp);
         return true;
     }
@@ -319,8 +319,7 @@ bool CWnd::ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result)
 
 bool CWnd::OnChildNotify(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result)
 {
-    UINT key = kReflectBase + (IsCtlColor(msg) ? kMsgCtlColor : msg);
-    const MessageMapEntry* e = FindEntry(GetMessageMap(), key, msg, wp, lp);
+    const MessageMapEntry* e = FindEntry(GetMessageMap(), kReflectBase + msg, msg, wp, lp);
     if (!e)
         return false;
     LRESULT answer = e->thunk(this, msg, wp, lp);

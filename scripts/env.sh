@@ -16,8 +16,8 @@ configure_and_build() {
 }
 
 # The prefix $WINEPREFIX, made once, pinned to Windows 7. With a name and a size, every
-# program of the prefix starts on a Wine virtual desktop of that name (frame, taskbar and
-# notification area).
+# program of the prefix starts on a Wine virtual desktop of that name, with its shell
+# (frames, a taskbar and the notification area).
 prepare_prefix() {
   if [ ! -f "$WINEPREFIX/.tandrel-ready" ]; then
     mkdir -p "$WINEPREFIX"
@@ -27,11 +27,11 @@ prepare_prefix() {
     wineserver -w
     touch "$WINEPREFIX/.tandrel-ready"
   fi
-  if [ -n "${1:-}" ] && [ ! -f "$WINEPREFIX/.desktop-$1-$2" ]; then
+  if [ -n "${1:-}" ] && [ ! -f "$WINEPREFIX/.desktop-shell-$1-$2" ]; then
     wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d "$1" /f >/dev/null 2>&1
     wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v "$1" /d "$2" /f >/dev/null 2>&1
-    wineserver -w
+    wine reg add "HKCU\\Software\\Wine\\Explorer\\Desktops\\$1" /v EnableShell /t REG_DWORD /d 1 /f >/dev/null 2>&1
     rm -f "$WINEPREFIX"/.desktop-*
-    touch "$WINEPREFIX/.desktop-$1-$2"
+    touch "$WINEPREFIX/.desktop-shell-$1-$2"
   fi
 }

@@ -294,6 +294,21 @@ TEST(Reflection, ColourMessagesReachTheControlThroughTheParentsHandler)
     EXPECT_NE(edit.brush, nullptr);
 }
 
+TEST(Reflection, OneHandlerServesEveryColourMessageWithItsKind)
+{
+    ReflectingForm form;
+    ASSERT_TRUE(form.Create(IDD_FW_FORM));
+    const UINT messages[] = {WM_CTLCOLOREDIT, WM_CTLCOLORLISTBOX, WM_CTLCOLORBTN,
+                             WM_CTLCOLORDLG,  WM_CTLCOLORSCROLLBAR, WM_CTLCOLORSTATIC};
+    const UINT kinds[] = {CTLCOLOR_EDIT, CTLCOLOR_LISTBOX, CTLCOLOR_BTN, CTLCOLOR_DLG, CTLCOLOR_SCROLLBAR,
+                          CTLCOLOR_STATIC};
+    for (int i = 0; i < 6; ++i) {
+        ColourAnswer answer = AskColours(form, messages[i], IDC_FW_LABEL);
+        EXPECT_EQ(answer.brush, static_cast<HBRUSH>(form.label.brush)) << messages[i];
+        EXPECT_EQ(form.label.lastKind, kinds[i]);
+    }
+}
+
 TEST(Reflection, ColourMessagesReachTheControlWhenTheParentHasNoHandler)
 {
     class PlainForm : public CDialog {
@@ -332,6 +347,58 @@ TEST(Reflection, ANotificationGoesToTheControlFirstAndOnlyOnWhenItSaysSo)
         EXPECT_EQ(form.check.clicks, 1);
         EXPECT_EQ(form.parentClicks, passOn ? 1 : 0) << "passOn " << passOn;
     }
+}
+
+namespace {
+// Commands, control notifications and WM_NOTIFY codes of id ranges, and a notification's
+// result handed back to its sender.
+class RangeForm : public CDialog {
+    DECLARE_MESSAGE_MAP()
+public:
+    RangeForm() : CDialog(IDD_FW_FORM) {}
+    std::vector<UINT> commands, changes, notes;
+    void OnCommandRange(UINT id) { commands.push_back(id); }
+    void OnChangeRange(UINT id) { changes.push_back(id); }
+    void OnNotifyRange(UINT id, NMHDR*, LRESULT* result)
+    {
+        notes.push_back(id);
+        *result = 1000 + id;
+    }
+    void OnCustom(NMHDR*, LRESULT* result) { *result = CDRF_NOTIFYITEMDRAW; }
+};
+
+BEGIN_MESSAGE_MAP(RangeForm, CDialog)
+    ON_COMMAND_RANGE(40001, 40003, OnCommandRange)
+    ON_CONTROL_RANGE(EN_CHANGE, IDC_FW_TEXT, IDC_FW_NUMBER, OnChangeRange)
+    ON_NOTIFY_RANGE(NM_CLICK, 1000, 1009, OnNotifyRange)
+    ON_NOTIFY(NM_CUSTOMDRAW, IDC_FW_LABEL, OnCustom)
+END_MESSAGE_MAP()
+
+LRESULT SendNotify(CWnd& to, UINT_PTR id, UINT code)
+{
+    NMHDR hdr = {to.GetDlgItem(IDC_FW_LABEL)->m_hWnd, id, code};
+    return to.SendMessage(WM_NOTIFY, id, reinterpret_cast<LPARAM>(&hdr));
+}
+}  // namespace
+
+TEST(MessageMap, RangesTakeTheirIdsAndANotificationsResultGoesBack)
+{
+    RangeForm form;
+    ASSERT_TRUE(form.Create(IDD_FW_FORM));
+    for (UINT id : {39999u, 40001u, 40003u, 40004u})
+        form.SendMessage(WM_COMMAND, id, 0);
+    EXPECT_EQ(form.commands, (std::vector<UINT>{40001, 40003}));
+
+    form.SetDlgItemText(IDC_FW_TEXT, "a");
+    form.SetDlgItemText(IDC_FW_NUMBER, "1");
+    EXPECT_EQ(form.changes, (std::vector<UINT>{IDC_FW_TEXT, IDC_FW_NUMBER}));
+
+    EXPECT_EQ(SendNotify(form, 1004, NM_CLICK), 2004);
+    EXPECT_EQ(SendNotify(form, 1010, NM_CLICK), 0) << "outside the range";
+    EXPECT_EQ(SendNotify(form, 1004, NM_DBLCLK), 0) << "another code";
+    EXPECT_EQ(form.notes, (std::vector<UINT>{1004}));
+    EXPECT_EQ(SendNotify(form, IDC_FW_LABEL, NM_CUSTOMDRAW), CDRF_NOTIFYITEMDRAW)
+        << "a dialog's notification result reaches the control";
 }
 
 namespace {
