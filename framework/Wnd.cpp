@@ -28,10 +28,11 @@ thread_local TempMap t_temps;
 thread_local int t_loopDepth = 0;
 
 // Functions posted to windows, each with the window it was posted to.
+using Call = std::function<void()>;
 std::mutex g_callsLock;
-std::unordered_map<const void*, HWND>& PendingCalls()
+std::unordered_map<Call*, HWND>& PendingCalls()
 {
-    static auto& calls = *new std::unordered_map<const void*, HWND>;  // outlives posting threads
+    static auto& calls = *new std::unordered_map<Call*, HWND>;  // outlives posting threads
     return calls;
 }
 
@@ -43,7 +44,7 @@ UINT CallMessage()
 
 void RunCall(HWND hwnd, LPARAM lp)
 {
-    auto* call = reinterpret_cast<std::function<void()>*>(lp);
+    auto* call = reinterpret_cast<Call*>(lp);
     {
         std::lock_guard<std::mutex> lock(g_callsLock);
         auto it = PendingCalls().find(call);
@@ -51,35 +52,35 @@ void RunCall(HWND hwnd, LPARAM lp)
             return;  // not one of ours, or already dropped
         PendingCalls().erase(it);
     }
-    std::unique_ptr<std::function<void()>> owned(call);
+    std::unique_ptr<Call> owned(call);
     (*owned)();
 }
 
 void DropCalls(HWND hwnd)
 {
-    std::vector<std::function<void()>*> dropped;
+    std::vector<Call*> dropped;
     {
         std::lock_guard<std::mutex> lock(g_callsLock);
         for (auto it = PendingCalls().begin(); it != PendingCalls().end();) {
             if (it->second == hwnd) {
-                dropped.push_back(static_cast<std::function<void()>*>(const_cast<void*>(it->first)));
+                dropped.push_back(it->first);
                 it = PendingCalls().erase(it);
             } else {
                 ++it;
             }
         }
     }
-    for (auto* call : dropped)
+    for (Call* call : dropped)
         delete call;
 }
 
 bool IsCtlColor(UINT msg) { return msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC; }
 
-// Does the entry take this message, looked up as key? A colour message is taken by its own
-// entry or by the one for all seven.
-bool Matches(const MessageMapEntry& e, UINT key, UINT msg, WPARAM wp, LPARAM lp)
+// Does the entry take the message (base 0) or the message reflected to a control (base
+// kReflectBase)? A colour message is taken by its own entry or by the one for all seven.
+bool Matches(const MessageMapEntry& e, UINT base, UINT msg, WPARAM wp, LPARAM lp)
 {
-    if (e.message != key && !(IsCtlColor(msg) && e.message == key - msg + kMsgCtlColor))
+    if (e.message != base + msg && !(IsCtlColor(msg) && e.message == base + kMsgCtlColor))
         return false;
     if (msg == WM_COMMAND) {
         UINT id = LOWORD(wp);
@@ -93,17 +94,16 @@ bool Matches(const MessageMapEntry& e, UINT key, UINT msg, WPARAM wp, LPARAM lp)
     return true;
 }
 
-const MessageMapEntry* FindEntry(const MessageMap* map, UINT key, UINT msg, WPARAM wp, LPARAM lp)
+const MessageMapEntry* FindEntry(const MessageMap* map, UINT base, UINT msg, WPARAM wp, LPARAM lp)
 {
     for (; map; map = map->base ? map->base() : nullptr) {
         for (const MessageMapEntry* e = map->entries; e->thunk; ++e) {
-            if (Matches(*e, key, msg, wp, lp))
+            if (Matches(*e, base, msg, wp, lp))
                 return e;
         }
     }
     return nullptr;
 }
-
 }  // namespace
 
 LRESULT CALLBACK AfxCbtHook(int code, WPARAM wp, LPARAM lp)
@@ -275,20 +275,24 @@ bool CWnd::OnWndMsg(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result)
     if (((msg == WM_COMMAND && lp) || msg == WM_NOTIFY) && ReflectToChild(msg, wp, lp, result))
         return true;
 
-    if (const MessageMapEntry* e = FindEntry(GetMessageMap(), msg, msg, wp, lp)) {
+    if (const MessageMapEntry* e = FindEntry(GetMessageMap(), 0, msg, wp, lp)) {
         *result = e->thunk(this, msg, wp, lp);
         return true;
     }
     // Without a handler: the control's own colours and drawing, or the menu's drawing.
-    if (IsCtlColor(msg) || msg == WM_COMPAREITEM || msg == WM_DELETEITEM)
-        return ReflectToChild(msg, wp, lp, result);
-    if (msg == WM_DRAWITEM || msg == WM_MEASUREITEM) {
-        if (ReflectToChild(msg, wp, lp, result))
-            return true;
-        if (AfxOwnerDrawMenuItem(msg, lp)) {
-            *result = TRUE;
-            return true;
-        }
+    if (IsCtlColor(msg) || msg == WM_DRAWITEM || msg == WM_MEASUREITEM || msg == WM_COMPAREITEM ||
+        msg == WM_DELETEITEM)
+        return ReflectOrDrawMenu(msg, wp, lp, result);
+    return false;
+}
+
+bool CWnd::ReflectOrDrawMenu(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result)
+{
+    if (ReflectToChild(msg, wp, lp, result))
+        return true;
+    if ((msg == WM_DRAWITEM || msg == WM_MEASUREITEM) && AfxOwnerDrawMenuItem(msg, lp)) {
+        *result = TRUE;
+        return true;
     }
     return false;
 }
@@ -319,7 +323,7 @@ bool CWnd::ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result)
 
 bool CWnd::OnChildNotify(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result)
 {
-    const MessageMapEntry* e = FindEntry(GetMessageMap(), kReflectBase + msg, msg, wp, lp);
+    const MessageMapEntry* e = FindEntry(GetMessageMap(), kReflectBase, msg, wp, lp);
     if (!e)
         return false;
     LRESULT answer = e->thunk(this, msg, wp, lp);
@@ -348,26 +352,22 @@ LRESULT CWnd::Default()
 HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT)
 {
     LRESULT result = 0;
-    if (IsCtlColor(m_current.msg) && ReflectToChild(m_current.msg, m_current.wp, m_current.lp, &result))
+    if (IsCtlColor(m_current.msg) && ReflectOrDrawMenu(m_current.msg, m_current.wp, m_current.lp, &result))
         return reinterpret_cast<HBRUSH>(result);
     return reinterpret_cast<HBRUSH>(Default());
 }
 
-void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT item)
+void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT)
 {
     LRESULT result = 0;
-    if (m_current.msg == WM_DRAWITEM && ReflectToChild(WM_DRAWITEM, m_current.wp, m_current.lp, &result))
-        return;
-    if (!AfxOwnerDrawMenuItem(WM_DRAWITEM, reinterpret_cast<LPARAM>(item)))
+    if (m_current.msg != WM_DRAWITEM || !ReflectOrDrawMenu(WM_DRAWITEM, m_current.wp, m_current.lp, &result))
         Default();
 }
 
-void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT item)
+void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT)
 {
     LRESULT result = 0;
-    if (m_current.msg == WM_MEASUREITEM && ReflectToChild(WM_MEASUREITEM, m_current.wp, m_current.lp, &result))
-        return;
-    if (!AfxOwnerDrawMenuItem(WM_MEASUREITEM, reinterpret_cast<LPARAM>(item)))
+    if (m_current.msg != WM_MEASUREITEM || !ReflectOrDrawMenu(WM_MEASUREITEM, m_current.wp, m_current.lp, &result))
         Default();
 }
 
@@ -375,7 +375,7 @@ bool CWnd::PostCall(HWND hwnd, std::function<void()> fn)
 {
     if (!hwnd || !fn)
         return false;
-    auto* call = new std::function<void()>(std::move(fn));
+    auto* call = new Call(std::move(fn));
     {
         std::lock_guard<std::mutex> lock(g_callsLock);
         PendingCalls()[call] = hwnd;
@@ -436,26 +436,13 @@ std::string CWnd::GetDlgItemText(int id) const
     return item ? item->GetWindowText() : std::string();
 }
 
-BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags)
+BOOL CWnd::ModifyStyleLong(int index, DWORD remove, DWORD add, UINT flags)
 {
-    DWORD style = GetStyle();
+    DWORD style = static_cast<DWORD>(::GetWindowLongPtrA(m_hWnd, index));
     DWORD changed = (style & ~remove) | add;
     if (changed == style)
         return FALSE;
-    ::SetWindowLongPtrA(m_hWnd, GWL_STYLE, static_cast<LONG_PTR>(changed));
-    if (flags)
-        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
-                       flags | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-    return TRUE;
-}
-
-BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags)
-{
-    DWORD style = GetExStyle();
-    DWORD changed = (style & ~remove) | add;
-    if (changed == style)
-        return FALSE;
-    ::SetWindowLongPtrA(m_hWnd, GWL_EXSTYLE, static_cast<LONG_PTR>(changed));
+    ::SetWindowLongPtrA(m_hWnd, index, static_cast<LONG_PTR>(changed));
     if (flags)
         ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
                        flags | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);

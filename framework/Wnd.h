@@ -67,7 +67,8 @@ public:
     bool PostCall(std::function<void()> fn) { return PostCall(m_hWnd, std::move(fn)); }
 
     // The window object of a handle: the framework's own, else a temporary one that lives
-    // until the message loop is idle again (null only for a null handle).
+    // until the framework's outermost message loop has dispatched the current message (null
+    // only for a null handle).
     static CWnd* FromHandle(HWND hwnd);
     static CWnd* FromHandlePermanent(HWND hwnd);
 
@@ -118,8 +119,11 @@ public:
     DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLongPtrA(m_hWnd, GWL_STYLE)); }
     DWORD GetExStyle() const { return static_cast<DWORD>(::GetWindowLongPtrA(m_hWnd, GWL_EXSTYLE)); }
     // Removes and adds style bits; with flags, also SetWindowPos(flags | frame changed).
-    BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
-    BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT flags = 0);
+    BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0) { return ModifyStyleLong(GWL_STYLE, remove, add, flags); }
+    BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT flags = 0)
+    {
+        return ModifyStyleLong(GWL_EXSTYLE, remove, add, flags);
+    }
     int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
     CWnd* GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
     CWnd* GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id)); }
@@ -190,8 +194,12 @@ protected:
 
     // Offers a message of this window to the control it concerns.
     bool ReflectToChild(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result);
+    // The framework's own answer to a colour or drawing message: the control's reflected
+    // handler, or the drawing of an owner-drawn menu's item.
+    bool ReflectOrDrawMenu(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result);
 
 private:
+    BOOL ModifyStyleLong(int index, DWORD remove, DWORD add, UINT flags);
     friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
     friend LRESULT CALLBACK AfxCbtHook(int, WPARAM, LPARAM);
     friend void AfxDeleteTempMap();

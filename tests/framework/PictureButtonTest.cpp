@@ -237,35 +237,17 @@ protected:
     // Draws the item into a bitmap through the owner window's message and returns it.
     Screenshot Draw(CWnd& owner, UINT id, UINT state)
     {
-        HDC screen = ::GetDC(nullptr);
-        HDC dc = ::CreateCompatibleDC(screen);
-        BITMAPINFO info = {};
-        info.bmiHeader = {sizeof(BITMAPINFOHEADER), 120, -20, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-        void* bits = nullptr;
-        HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ old = ::SelectObject(dc, bitmap);
-        DRAWITEMSTRUCT item = {};
-        item.CtlType = ODT_MENU;
-        item.itemID = id;
-        item.itemState = state;
-        item.hwndItem = reinterpret_cast<HWND>(popup_->m_hMenu);
-        item.hDC = dc;
-        item.rcItem = {0, 0, 120, 20};
-        item.itemData = Data(id);
-        drawAnswer_ = owner.SendMessage(WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item));
-        ::GdiFlush();
-        Screenshot shot;
-        shot.width = 120;
-        shot.height = 20;
-        auto* p = static_cast<const uint32_t*>(bits);
-        shot.pixels.assign(p, p + 120 * 20);
-        for (uint32_t& pixel : shot.pixels)
-            pixel &= 0xFFFFFF;
-        ::SelectObject(dc, old);
-        ::DeleteObject(bitmap);
-        ::DeleteDC(dc);
-        ::ReleaseDC(nullptr, screen);
-        return shot;
+        return DrawIntoBitmap(120, 20, [&](HDC dc) {
+            DRAWITEMSTRUCT item = {};
+            item.CtlType = ODT_MENU;
+            item.itemID = id;
+            item.itemState = state;
+            item.hwndItem = reinterpret_cast<HWND>(popup_->m_hMenu);
+            item.hDC = dc;
+            item.rcItem = {0, 0, 120, 20};
+            item.itemData = Data(id);
+            drawAnswer_ = owner.SendMessage(WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item));
+        });
     }
 
     BCMenu menu_;

@@ -73,9 +73,35 @@ bool Screenshot::Save(const std::string& name) const
     return saved;
 }
 
-Screenshot CaptureWindow(HWND hwnd, bool withFrame)
+Screenshot DrawIntoBitmap(int width, int height, const std::function<void(HDC)>& draw)
 {
     Screenshot shot;
+    if (width <= 0 || height <= 0)
+        return shot;
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    draw(memory);
+    ::GdiFlush();
+    shot.width = width;
+    shot.height = height;
+    auto* p = static_cast<const uint32_t*>(bits);
+    shot.pixels.assign(p, p + static_cast<size_t>(width) * height);
+    for (uint32_t& pixel : shot.pixels)
+        pixel &= 0xFFFFFF;
+    ::SelectObject(memory, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    return shot;
+}
+
+Screenshot CaptureWindow(HWND hwnd, bool withFrame)
+{
     ::RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     Settle();
     RECT r;
@@ -83,26 +109,10 @@ Screenshot CaptureWindow(HWND hwnd, bool withFrame)
         ::GetWindowRect(hwnd, &r);
     else
         ::GetClientRect(hwnd, &r);
-    shot.width = r.right - r.left;
-    shot.height = r.bottom - r.top;
-    if (shot.width <= 0 || shot.height <= 0)
-        return shot;
     HDC source = withFrame ? ::GetWindowDC(hwnd) : ::GetDC(hwnd);
-    HDC memory = ::CreateCompatibleDC(source);
-    BITMAPINFO info = {};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), shot.width, -shot.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HBITMAP bitmap = ::CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    ::BitBlt(memory, 0, 0, shot.width, shot.height, source, 0, 0, SRCCOPY);
-    ::GdiFlush();
-    auto* p = static_cast<const uint32_t*>(bits);
-    shot.pixels.assign(p, p + static_cast<size_t>(shot.width) * shot.height);
-    for (uint32_t& pixel : shot.pixels)
-        pixel &= 0xFFFFFF;
-    ::SelectObject(memory, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
+    Screenshot shot = DrawIntoBitmap(r.right - r.left, r.bottom - r.top, [&](HDC memory) {
+        ::BitBlt(memory, 0, 0, r.right - r.left, r.bottom - r.top, source, 0, 0, SRCCOPY);
+    });
     ::ReleaseDC(hwnd, source);
     return shot;
 }

@@ -23,6 +23,9 @@ struct Screenshot {
     int Count(const RECT& r, COLORREF colour) const;
 };
 
+// The pixels that draw paints into a fresh width x height bitmap.
+Screenshot DrawIntoBitmap(int width, int height, const std::function<void(HDC)>& draw);
+
 // Captures the client area (or the whole window with its frame) after painting what is
 // pending. The window must be shown and on the screen; windows above it do not matter.
 Screenshot CaptureWindow(HWND hwnd, bool withFrame = false);
