@@ -3,12 +3,12 @@
 #include "app/TandrelApp.h"
 
 #include "app/TandrelDlg.h"
+#include "controls/XPGroupBox.h"
 #include "engine/Calvora.h"
 #include "engine/Globals.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Settings.h"
-#include "controls/XPGroupBox.h"
 #include "framework/Image.h"
 #include "resources/resource.h"
 
