@@ -3,6 +3,7 @@
 #include "app/TandrelApp.h"
 
 #include "app/TandrelDlg.h"
+#include "controls/XPGroupBox.h"
 #include "engine/Calvora.h"
 #include "engine/Globals.h"
 #include "engine/Log.h"
@@ -140,6 +141,7 @@ BOOL CTandrelApp::InitInstance()
     LoadSkinPicture(m_Background, "background.jpg");
     LoadSkinPicture(m_Help, "help.jpg");
     LoadSkinPicture(m_Main, "main.jpg");
+    CXPGroupBox::SetPicture(m_Main.bitmap);
 
     WriteSetting("QvxWCfg", OwnPath().c_str());
     if (g_StartHidden)

@@ -18,6 +18,7 @@ CTandrelDlg::CTandrelDlg(CWnd* parent)
 
 BOOL CTandrelDlg::OnInitDialog()
 {
+    CDialog::OnInitDialog();
     if (g_WindowTitle[0])
         SetWindowText(g_WindowTitle);
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));

@@ -16,20 +16,21 @@ DWORD WINAPI CWinThread::Start(LPVOID self)
     return result;
 }
 
-bool CWinThread::CreateThread(int priority)
+bool CWinThread::CreateThread(DWORD createFlags, UINT stackSize, int priority)
 {
-    m_hThread = ::CreateThread(nullptr, 0, &CWinThread::Start, this, CREATE_SUSPENDED, &m_nThreadID);
+    m_hThread = ::CreateThread(nullptr, stackSize, &CWinThread::Start, this, CREATE_SUSPENDED, &m_nThreadID);
     if (!m_hThread)
         return false;
     ::SetThreadPriority(m_hThread, priority);
-    ::ResumeThread(m_hThread);
+    if (!(createFlags & CREATE_SUSPENDED))
+        ::ResumeThread(m_hThread);
     return true;
 }
 
-CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority)
+CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority, UINT stackSize, DWORD createFlags)
 {
     CWinThread* thread = new CWinThread(proc, param);
-    if (!thread->CreateThread(priority)) {
+    if (!thread->CreateThread(createFlags, stackSize, priority)) {
         delete thread;
         return nullptr;
     }

@@ -1,5 +1,8 @@
 // Worker threads of the framework: AfxBeginThread starts a procedure on a thread of its own
-// behind a CWinThread object that keeps the thread's handle and deletes itself at the end.
+// behind a CWinThread object that keeps the thread's handle. By default the object deletes
+// itself when the procedure returns; a caller that keeps a pointer to it starts the thread
+// suspended, clears m_bAutoDelete and resumes it, and deletes the object once the thread
+// has ended.
 #pragma once
 
 #include <windows.h>
@@ -9,14 +12,20 @@ typedef UINT (*AFX_THREADPROC)(LPVOID param);
 class CWinThread {
 public:
     CWinThread(AFX_THREADPROC proc, LPVOID param) : m_pfnThreadProc(proc), m_pThreadParams(param) {}
-    ~CWinThread();
+    virtual ~CWinThread();
     CWinThread(const CWinThread&) = delete;
     CWinThread& operator=(const CWinThread&) = delete;
 
-    // Creates the thread suspended, sets its priority and lets it run; false when it
-    // could not be created (the object is then still the caller's).
-    bool CreateThread(int priority);
+    // Creates the thread suspended, sets its priority and, unless CREATE_SUSPENDED is among
+    // the flags, lets it run; false when it could not be created (the object is then still
+    // the caller's).
+    bool CreateThread(DWORD createFlags = 0, UINT stackSize = 0, int priority = THREAD_PRIORITY_NORMAL);
     DWORD ResumeThread() { return ::ResumeThread(m_hThread); }
+    DWORD SuspendThread() { return ::SuspendThread(m_hThread); }
+    BOOL SetThreadPriority(int priority) { return ::SetThreadPriority(m_hThread, priority); }
+    int GetThreadPriority() const { return ::GetThreadPriority(m_hThread); }
+    // True once the procedure has returned (the handle stays open while the object lives).
+    bool HasEnded() const { return m_hThread && ::WaitForSingleObject(m_hThread, 0) == WAIT_OBJECT_0; }
     operator HANDLE() const { return m_hThread; }
 
     HANDLE m_hThread = nullptr;
@@ -29,6 +38,7 @@ private:
     LPVOID m_pThreadParams;
 };
 
-// Starts proc(param) with that priority; the object deletes itself when proc returns.
-// Null when no thread could be started.
-CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority = THREAD_PRIORITY_NORMAL);
+// Starts proc(param) with that priority, stack size (0: the default) and creation flags
+// (CREATE_SUSPENDED: the caller resumes it). Null when no thread could be started.
+CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority = THREAD_PRIORITY_NORMAL,
+                           UINT stackSize = 0, DWORD createFlags = 0);

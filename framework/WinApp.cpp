@@ -1,4 +1,4 @@
-// The application object and the process entry point.
+// The application object and its message loop.
 #include "framework/Afx.h"
 
 namespace {
@@ -13,14 +13,17 @@ CWinApp::~CWinApp()
 }
 
 CWinApp* AfxGetApp() { return g_theApp; }
-HINSTANCE AfxGetInstanceHandle() { return g_theApp ? g_theApp->m_hInstance : ::GetModuleHandleA(nullptr); }
+HINSTANCE AfxGetInstanceHandle() { return g_theApp && g_theApp->m_hInstance ? g_theApp->m_hInstance : ::GetModuleHandleA(nullptr); }
+
+HINSTANCE AfxGetResourceHandle()
+{
+    return g_theApp && g_theApp->m_hLangResourceDLL ? g_theApp->m_hLangResourceDLL : AfxGetInstanceHandle();
+}
 
 int CWinApp::Run()
 {
-    MSG msg;
-    while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageA(&msg);
+    CMessageLoop loop;
+    while (loop.PumpMessage()) {
     }
     return ExitInstance();
 }

@@ -1,7 +1,11 @@
-# Sourced by the scripts: the build folder and its private Wine prefix.
+# Sourced by the scripts: the build folder and its two private Wine prefixes. run.sh runs
+# Tandrel in the run prefix; the tests (test.sh, and a test program started by hand after
+# sourcing this file) use a prefix of their own, so that they never touch a running Tandrel.
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
-export WINEPREFIX=$build/wineprefix
+run_prefix=$build/wineprefix
+test_prefix=$build/wineprefix-tests
+export WINEPREFIX=$test_prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
@@ -11,7 +15,9 @@ configure_and_build() {
   cmake --build "$build" -j"$(nproc)" ${1:+--target "$@"}
 }
 
-# A prefix made once per build folder, pinned to Windows 7.
+# The prefix $WINEPREFIX, made once, pinned to Windows 7. With a name and a size, every
+# program of the prefix starts on a Wine virtual desktop of that name, with its shell
+# (frames, a taskbar and the notification area).
 prepare_prefix() {
   if [ ! -f "$WINEPREFIX/.tandrel-ready" ]; then
     mkdir -p "$WINEPREFIX"
@@ -20,5 +26,12 @@ prepare_prefix() {
     wine winecfg -v win7 >/dev/null 2>&1 || true
     wineserver -w
     touch "$WINEPREFIX/.tandrel-ready"
+  fi
+  if [ -n "${1:-}" ] && [ ! -f "$WINEPREFIX/.desktop-shell-$1-$2" ]; then
+    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d "$1" /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v "$1" /d "$2" /f >/dev/null 2>&1
+    wine reg add "HKCU\\Software\\Wine\\Explorer\\Desktops\\$1" /v EnableShell /t REG_DWORD /d 1 /f >/dev/null 2>&1
+    rm -f "$WINEPREFIX"/.desktop-*
+    touch "$WINEPREFIX/.desktop-shell-$1-$2"
   fi
 }

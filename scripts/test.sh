@@ -5,11 +5,12 @@ set -euo pipefail
 source "$(dirname "$0")/env.sh"
 bash "$top/scripts/setup.sh"
 configure_and_build
-prepare_prefix
+prepare_prefix Tests 1280x1024  # the test prefix (env.sh), on a virtual desktop of its own
 
 # One wineserver for the whole run, and one display: each test process then starts in a
-# fraction of a second. Wine's desktop process binds to the display it first sees, so the
-# long-lived process that keeps Wine's system processes up starts inside Xvfb too.
+# fraction of a second. Both are the test prefix's own; the run prefix is never touched.
+# Wine's desktop process binds to the display it first sees, so the long-lived process
+# that keeps Wine's system processes up starts inside Xvfb too.
 wineserver -k >/dev/null 2>&1 || true
 wineserver -p </dev/null >/dev/null 2>&1
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT

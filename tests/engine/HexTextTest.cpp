@@ -61,7 +61,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, HexToBytesTable, testing::Values(
     HexCase{"abCD", 2, false, "ABCD"},               // both letter cases
     HexCase{"", 3, false, "000000"},
     HexCase{"1234567890", 5, false, "1234567890"},   // a 40-bit WEP key
-    HexCase{"zz", 1, false, "53"}));                 // no rejection: 35 * 16 + 35 kept to 8 bits
+    HexCase{"zz", 1, false, "53"}),                  // no rejection: 35 * 16 + 35 kept to 8 bits
+    [](const testing::TestParamInfo<HexCase>& info) {
+        const HexCase& c = info.param;
+        return std::string(*c.text ? c.text : "empty") + "_into" + std::to_string(c.outLen) +
+               (c.fromStart ? "_fromStart" : "");
+    });
 
 TEST(HexTextToBytes, IsTheRightAlignedConversion)
 {
