@@ -8,8 +8,10 @@
 #include <dbt.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <vector>
 
 using namespace sim;
 
@@ -20,44 +22,83 @@ uint32_t g_delivered;        // notices of this world this process has already s
 uint64_t g_epoch;            // the world they belong to
 uint64_t g_lastLook;         // when the watcher last looked
 
-// How long one window may take before the next one gets the notice.
-constexpr UINT kWindowAnswerMs = 100;
-
-// The broadcast record of a device notice, one per window: it stays valid until that
-// window has handled the message.
-DEV_BROADCAST_DEVICEINTERFACE_A* NewBroadcast(const char* name)
+// One sender per window: it hands the window its notices in order with SendMessage, so a
+// window that does not pump holds back only its own. It ends when its window is gone.
+struct Outbox
 {
-    size_t nameLength = strnlen(name, sizeof(DeviceEvent::Name) - 1);
-    size_t size = offsetof(DEV_BROADCAST_DEVICEINTERFACE_A, dbcc_name) + nameLength + 1;
-    auto* b = static_cast<DEV_BROADCAST_DEVICEINTERFACE_A*>(::calloc(1, std::max(size, sizeof(DEV_BROADCAST_DEVICEINTERFACE_A))));
-    if (!b)
-        return nullptr;
-    b->dbcc_size = static_cast<DWORD>(size);
+    HWND Window;
+    HANDLE Wake;
+    std::deque<DeviceEvent> Queue;
+};
+std::mutex g_outboxLock;
+std::vector<Outbox*> g_outboxes;
+
+void Send(HWND window, const DeviceEvent& e)
+{
+    if (e.Kind == kNoticePower) {
+        ::SendMessageA(window, WM_POWERBROADCAST, e.Event, 0);
+        return;
+    }
+    // The record is valid for the duration of the call.
+    alignas(8) char buffer[sizeof(DEV_BROADCAST_DEVICEINTERFACE_A) + sizeof e.Name] = {};
+    auto* b = reinterpret_cast<DEV_BROADCAST_DEVICEINTERFACE_A*>(buffer);
+    size_t nameLength = strnlen(e.Name, sizeof e.Name - 1);
+    b->dbcc_size = static_cast<DWORD>(offsetof(DEV_BROADCAST_DEVICEINTERFACE_A, dbcc_name) + nameLength + 1);
     b->dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
     b->dbcc_classguid = {0xAD498944, 0x762F, 0x11D0, {0x8D, 0xCB, 0x00, 0xC0, 0x4F, 0xC3, 0x35, 0x8C}};
-    std::memcpy(b->dbcc_name, name, nameLength);
-    return b;
+    std::memcpy(b->dbcc_name, e.Name, nameLength);
+    ::SendMessageA(window, WM_DEVICECHANGE, e.Event, reinterpret_cast<LPARAM>(b));
 }
 
-// Sends with a time-out, so that a window that does not pump holds back no other. Such a
-// window still gets the message when it pumps again; its record is then never freed.
-BOOL CALLBACK SendToWindow(HWND window, LPARAM context)
+DWORD WINAPI Sender(LPVOID context)
+{
+    Outbox* box = static_cast<Outbox*>(context);
+    for (;;) {
+        ::WaitForSingleObject(box->Wake, 1000);
+        for (;;) {
+            DeviceEvent e;
+            {
+                std::lock_guard<std::mutex> hold(g_outboxLock);
+                if (box->Queue.empty()) {
+                    if (::IsWindow(box->Window))
+                        break;
+                    g_outboxes.erase(std::find(g_outboxes.begin(), g_outboxes.end(), box));
+                    ::CloseHandle(box->Wake);
+                    delete box;
+                    return 0;
+                }
+                e = box->Queue.front();
+                box->Queue.pop_front();
+            }
+            Send(box->Window, e);
+        }
+    }
+}
+
+BOOL CALLBACK QueueForWindow(HWND window, LPARAM context)
 {
     DWORD pid = 0;
     ::GetWindowThreadProcessId(window, &pid);
     if (pid != ::GetCurrentProcessId())
         return TRUE;
-    const DeviceEvent& e = *reinterpret_cast<const DeviceEvent*>(context);
-    DWORD_PTR answer = 0;
-    if (e.Kind == kNoticePower) {
-        ::SendMessageTimeoutA(window, WM_POWERBROADCAST, e.Event, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, kWindowAnswerMs,
-                              &answer);
-        return TRUE;
+    std::lock_guard<std::mutex> hold(g_outboxLock);
+    Outbox* box = nullptr;
+    for (Outbox* candidate : g_outboxes)
+        if (candidate->Window == window)
+            box = candidate;
+    if (!box) {
+        box = new Outbox{window, ::CreateEventA(nullptr, FALSE, FALSE, nullptr), {}};
+        HANDLE thread = ::CreateThread(nullptr, 0, Sender, box, 0, nullptr);
+        if (!thread) {
+            ::CloseHandle(box->Wake);
+            delete box;
+            return TRUE;
+        }
+        ::CloseHandle(thread);
+        g_outboxes.push_back(box);
     }
-    DEV_BROADCAST_DEVICEINTERFACE_A* b = NewBroadcast(e.Name);
-    if (b && ::SendMessageTimeoutA(window, WM_DEVICECHANGE, e.Event, reinterpret_cast<LPARAM>(b),
-                                   SMTO_NORMAL | SMTO_ABORTIFHUNG, kWindowAnswerMs, &answer))
-        ::free(b);
+    box->Queue.push_back(*reinterpret_cast<const DeviceEvent*>(context));
+    ::SetEvent(box->Wake);
     return TRUE;
 }
 
@@ -87,7 +128,7 @@ DWORD WINAPI DeviceWatcher(LPVOID)
             }
         }
         if (have && event.Deliver)
-            ::EnumWindows(SendToWindow, reinterpret_cast<LPARAM>(&event));
+            ::EnumWindows(QueueForWindow, reinterpret_cast<LPARAM>(&event));
     }
 }
 
