@@ -5,6 +5,7 @@ source "$(dirname "$0")/env.sh"
 bash "$top/scripts/setup.sh"
 configure_and_build Tandrel
 prepare_prefix
+keep_sim_world
 cd "$build/bin"
 if [ -z "${DISPLAY:-}" ]; then
   echo "No display: running Tandrel under Xvfb (xvfb-run)."

@@ -367,7 +367,7 @@ std::string KeeperEventName()
 
 }  // namespace
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
 {
     if (reason == DLL_PROCESS_ATTACH) {
         ::InitializeCriticalSection(&g_bindLock);
@@ -376,7 +376,7 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
         ::GetModuleFileNameA(nullptr, exe, MAX_PATH - 1);
         const char* base = std::strrchr(exe, '\\');
         g_isTandrel = ::_stricmp(base ? base + 1 : exe, "Tandrel.exe") == 0;
-    } else if (reason == DLL_PROCESS_DETACH && !reserved && g_revuvorHidden == 1) {
+    } else if (reason == DLL_PROCESS_DETACH && g_revuvorHidden == 1) {
         SyncRevuvorFile(false);  // the file comes back with the program's end
     }
     return TRUE;

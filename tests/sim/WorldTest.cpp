@@ -95,6 +95,27 @@ TEST_F(WorldTest, SwitchesWhileFourThreadsCallAndLeavesNoWorldLocked)
     EXPECT_NE(State(-1, "revuvor.log").find("refused -x"), std::string::npos);
 }
 
+// Bytes of this process's address space that views of sections take.
+size_t MappedBytes()
+{
+    size_t total = 0;
+    MEMORY_BASIC_INFORMATION info;
+    for (const char* p = nullptr; ::VirtualQuery(p, &info, sizeof info) == sizeof info;
+         p = static_cast<const char*>(info.BaseAddress) + info.RegionSize)
+        if (info.Type == MEM_MAPPED && info.State == MEM_COMMIT)
+            total += info.RegionSize;
+    return total;
+}
+
+TEST_F(WorldTest, BindingAgainAndAgainKeepsOneViewOfTheWorld)
+{
+    size_t before = MappedBytes();
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(Sim_OpenWorld(Name("").c_str()));
+    EXPECT_LT(MappedBytes(), before + (8u << 20)) << "300 views of 2.4 MB would be 700 MB";
+    EXPECT_TRUE(Bind(0)) << "the same world, kept by this process throughout";
+}
+
 // Counts the nodes of a list by its next pointers.
 template <typename Node>
 int Length(const Node* head)
