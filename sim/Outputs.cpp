@@ -3,6 +3,7 @@
 #include "sim/Outputs.h"
 
 #include "engine/VendorRecords.h"
+#include "sim/World.h"
 
 #include <algorithm>
 #include <cctype>
@@ -278,16 +279,6 @@ bool ParseQuoted(const std::string& text, std::vector<uint8_t>& out)
     return true;
 }
 
-std::string Trim(const std::string& s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
-        ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
-        --e;
-    return s.substr(b, e - b);
-}
-
 // Splits at ';' and line ends outside quotes.
 std::vector<std::string> SplitItems(const std::string& text)
 {
@@ -304,15 +295,15 @@ std::vector<std::string> SplitItems(const std::string& text)
         if (c == '"')
             quoted = !quoted;
         if (!quoted && (c == ';' || c == '\n' || c == '\r')) {
-            if (!Trim(item).empty())
-                items.push_back(Trim(item));
+            if (!TrimText(item).empty())
+                items.push_back(TrimText(item));
             item.clear();
             continue;
         }
         item += c;
     }
-    if (!Trim(item).empty())
-        items.push_back(Trim(item));
+    if (!TrimText(item).empty())
+        items.push_back(TrimText(item));
     return items;
 }
 
@@ -322,8 +313,8 @@ std::string ParseItem(const char* function, const std::string& item, Edit& edit)
     size_t eq = item.find('=');
     if (eq == std::string::npos)
         return "expected place=value: " + item;
-    std::string place = Trim(item.substr(0, eq));
-    std::string value = Trim(item.substr(eq + 1));
+    std::string place = TrimText(item.substr(0, eq));
+    std::string value = TrimText(item.substr(eq + 1));
     size_t p = 0;
     while (p < place.size() && (std::isalnum(static_cast<unsigned char>(place[p])) || place[p] == '_'))
         ++p;

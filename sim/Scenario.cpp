@@ -18,16 +18,6 @@ namespace sim {
 
 namespace {
 
-std::string Trim(const std::string& s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
-        ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
-        --e;
-    return s.substr(b, e - b);
-}
-
 std::string Lower(std::string s)
 {
     for (char& c : s)
@@ -314,7 +304,7 @@ bool SetAdapterKey(Reader&, Adapter& a, const std::string& key, const std::strin
         std::string list = v + ",";
         size_t start = 0;
         for (size_t comma; (comma = list.find(',', start)) != std::string::npos; start = comma + 1) {
-            if (count == 64 || !Number(Trim(list.substr(start, comma - start)), 1, 196, channels[count]))
+            if (count == 64 || !Number(TrimText(list.substr(start, comma - start)), 1, 196, channels[count]))
                 return false;
             ++count;
         }
@@ -400,7 +390,7 @@ bool SplitList(const std::string& v, char separator, std::vector<std::string>& o
     std::string list = v + separator;
     size_t start = 0;
     for (size_t at; (at = list.find(separator, start)) != std::string::npos; start = at + 1) {
-        std::string item = Trim(list.substr(start, at - start));
+        std::string item = TrimText(list.substr(start, at - start));
         if (item.empty())
             return false;
         out.push_back(item);
@@ -631,6 +621,21 @@ std::string NoClose(Reader&, int, bool, bool)
     return "";
 }
 
+// [UserCertN] and [CaCertN]: a section makes the list at least that long.
+template <bool Ca>
+void OpenCert(Reader& r, int n, bool&)
+{
+    int32_t& count = Ca ? r.W->CaCertCount : r.W->UserCertCount;
+    count = std::max(count, n);
+    ++r.W->CertVersion;
+}
+
+template <bool Ca>
+bool SetCert(Reader& r, int n, const std::string& key, const std::string& value)
+{
+    return SetCertKey((Ca ? r.W->CaCerts : r.W->UserCerts)[n - 1], Ca, key, value);
+}
+
 const SectionKind kSections[] = {
     {"world", 0, [](Reader&, int, bool&) {},
      [](Reader& r, int, const std::string& k, const std::string& v) { return SetWorldKey(r, *r.W, k, v); }, NoClose},
@@ -684,24 +689,8 @@ const SectionKind kSections[] = {
          return SetConnectionKey(r, r.W->Connections[n - 1], k, v);
      },
      NoClose},
-    {"usercert", kMaxCerts,
-     [](Reader& r, int n, bool&) {
-         r.W->UserCertCount = std::max(r.W->UserCertCount, n);
-         ++r.W->CertVersion;
-     },
-     [](Reader& r, int n, const std::string& k, const std::string& v) {
-         return SetCertKey(r.W->UserCerts[n - 1], false, k, v);
-     },
-     NoClose},
-    {"cacert", kMaxCerts,
-     [](Reader& r, int n, bool&) {
-         r.W->CaCertCount = std::max(r.W->CaCertCount, n);
-         ++r.W->CertVersion;
-     },
-     [](Reader& r, int n, const std::string& k, const std::string& v) {
-         return SetCertKey(r.W->CaCerts[n - 1], true, k, v);
-     },
-     NoClose},
+    {"usercert", kMaxCerts, OpenCert<false>, SetCert<false>, NoClose},
+    {"cacert", kMaxCerts, OpenCert<true>, SetCert<true>, NoClose},
 };
 
 // "network12" -> kind "network", 12; 0 when the name has no number or a bad one.
@@ -740,6 +729,39 @@ std::string Joined(const std::vector<std::string>& errors)
     return out;
 }
 
+// The next line that says something (not empty, not a comment), trimmed; false at the end.
+// A line with a NUL byte is reported and skipped.
+bool NextLine(Reader& r, const std::string& text, size_t& p, std::string& line)
+{
+    while (p < text.size()) {
+        size_t end = text.find('\n', p);
+        line = text.substr(p, end == std::string::npos ? std::string::npos : end - p);
+        p = end == std::string::npos ? text.size() : end + 1;
+        ++r.Line;
+        if (line.find('\0') != std::string::npos) {
+            r.Fail("NUL byte in the line");
+            continue;
+        }
+        line = TrimText(line);
+        if (!line.empty() && line[0] != ';' && line[0] != '#')
+            return true;
+    }
+    return false;
+}
+
+// "Key = value" -> ("key", "value"); false (reported) without '='.
+bool KeyValue(Reader& r, const std::string& line, std::string& key, std::string& value)
+{
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) {
+        r.Fail("expected key=value");
+        return false;
+    }
+    key = Lower(TrimText(line.substr(0, eq)));
+    value = TrimText(line.substr(eq + 1));
+    return true;
+}
+
 // Reads the text section by section into r.W.
 void Read(Reader& r, const std::string& text)
 {
@@ -765,25 +787,15 @@ void Read(Reader& r, const std::string& text)
         kind = nullptr;
     };
     size_t p = 0;
-    while (p < text.size()) {
-        size_t end = text.find('\n', p);
-        std::string line = text.substr(p, end == std::string::npos ? std::string::npos : end - p);
-        p = end == std::string::npos ? text.size() : end + 1;
-        ++r.Line;
-        if (line.find('\0') != std::string::npos) {
-            r.Fail("NUL byte in the line");
-            continue;
-        }
-        line = Trim(line);
-        if (line.empty() || line[0] == ';' || line[0] == '#')
-            continue;
+    std::string line, key, value;
+    while (NextLine(r, text, p, line)) {
         if (line[0] == '[') {
             close();
             skipping = true;
             size_t closing = line.find(']');
-            sectionName = Lower(Trim(line.substr(1, closing == std::string::npos ? std::string::npos : closing - 1)));
+            sectionName = Lower(TrimText(line.substr(1, closing == std::string::npos ? std::string::npos : closing - 1)));
             headerLine = r.Line;
-            if (closing == std::string::npos || !Trim(line.substr(closing + 1)).empty()) {
+            if (closing == std::string::npos || !TrimText(line.substr(closing + 1)).empty()) {
                 r.Fail("bad section line " + line);
                 continue;
             }
@@ -815,14 +827,7 @@ void Read(Reader& r, const std::string& text)
             kind->Open(r, number, fresh);
             continue;
         }
-        size_t eq = line.find('=');
-        if (eq == std::string::npos) {
-            r.Fail("expected key=value");
-            continue;
-        }
-        std::string key = Lower(Trim(line.substr(0, eq)));
-        std::string value = Trim(line.substr(eq + 1));
-        if (skipping)
+        if (!KeyValue(r, line, key, value) || skipping)
             continue;  // inside a refused section: already reported
         if (!kind) {
             r.Fail("key outside a section: " + key + "=" + value);
@@ -861,26 +866,17 @@ std::string ReadNetworkKeys(const World& w, int n, const std::string& keys, uint
     DefaultNetwork(out, n);
     int refused = 0;
     size_t p = 0;
-    while (p < keys.size()) {
-        size_t end = keys.find('\n', p);
-        std::string line = keys.substr(p, end == std::string::npos ? std::string::npos : end - p);
-        p = end == std::string::npos ? keys.size() : end + 1;
-        ++r.Line;
-        if (line.find('\0') != std::string::npos) {
-            r.Fail("NUL byte in the line");
-            continue;
-        }
-        line = Trim(line);
-        if (line.empty() || line[0] == ';' || line[0] == '#')
-            continue;
-        size_t eq = line.find('=');
-        if (line[0] == '[' || eq == std::string::npos) {
-            r.Fail(line[0] == '[' ? "a network's keys cannot open a section: " + line : "expected key=value");
+    std::string line, key, value;
+    while (NextLine(r, keys, p, line)) {
+        if (line[0] == '[') {
+            r.Fail("a network's keys cannot open a section: " + line);
             ++refused;
             continue;
         }
-        std::string key = Lower(Trim(line.substr(0, eq)));
-        std::string value = Trim(line.substr(eq + 1));
+        if (!KeyValue(r, line, key, value)) {
+            ++refused;
+            continue;
+        }
         if (!SetNetworkKey(r, out, key, value)) {
             r.Fail("bad key or value: " + key + "=" + value);
             ++refused;

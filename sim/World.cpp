@@ -351,8 +351,7 @@ void ClearWorld(World& w, uint64_t now)
     w.FixedIpMs = 0;
     w.PbcWindowMs = kPbcWindowMs;
     w.PinCounter = static_cast<uint32_t>(now) | 1;
-    static uint32_t worlds;
-    w.Epoch = (now << 16) ^ ++worlds;
+    w.Epoch = now;  // SimWorld.dll stamps one unique among the computer's worlds
 }
 
 bool ValidTimeScale(double scale)
@@ -1132,6 +1131,16 @@ FaultAction TakeFaultStep(World& w, const char* function)
 }
 
 // ---- texts -------------------------------------------------------------------------------
+
+std::string TrimText(const std::string& text)
+{
+    size_t b = 0, e = text.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(text[b])))
+        ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1])))
+        --e;
+    return text.substr(b, e - b);
+}
 
 std::string QuoteText(const uint8_t* bytes, size_t length)
 {

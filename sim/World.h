@@ -513,7 +513,8 @@ void ClearFault(Fault& f);
 // The step for one call of the function; counts the call against it.
 FaultAction TakeFaultStep(World& w, const char* function);
 
-// Text helpers of the call record.
+// Text helpers of the call record and the scenario.
+std::string TrimText(const std::string& text);  // without white space at either end
 std::string QuoteText(const uint8_t* bytes, size_t length);
 std::string QuoteCString(const char* text, size_t maxLength);
 std::string HexBytes(const uint8_t* bytes, size_t length);

@@ -55,14 +55,6 @@ class AirTest : public SimTest
 {
 protected:
     const char* Scenario() const override { return kAirScenario; }
-    static int LinkState()
-    {
-        int state = -1, type = -1;
-        char ssid[33];
-        unsigned char bssid[6];
-        QV_GetStatusLinkInfo(&state, &type, ssid, bssid);
-        return state;
-    }
     static void LinkOpen(const char* ssid)
     {
         QV_Disassociate();

@@ -6,10 +6,8 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -60,34 +58,24 @@ TEST_F(WorldTest, SwitchesWhileFourThreadsCallAndLeavesNoWorldLocked)
         ASSERT_TRUE(Sim_ResetWorld(kHomeScenario));
         Sim_SetTimeScale(0);
     }
-    std::atomic<bool> stop{false};
-    std::atomic<int> calls{0};
-    std::vector<std::thread> callers;
-    for (int t = 0; t < 4; ++t)
-        callers.emplace_back([&, t] {
+    auto call = [](int t) {
+        LinkState();
+        if (t == 0)
+            Bind(0);
+        if (t == 1) {
             std::vector<SiteSurveyEntry> entries(100);
-            while (!stop) {
-                int state, type;
-                char ssid[33];
-                unsigned char bssid[6];
-                QV_GetStatusLinkInfo(&state, &type, ssid, bssid);
-                if (t == 0)
-                    Bind(0);
-                if (t == 1)
-                    QV_SiteSurveyEx(entries.data(), 0);
-                if (t == 2)
-                    Sim_GetCallCount();
-                if (t == 3)
-                    CheckICS();
-                ++calls;
-            }
-        });
-    for (int i = 0; i < 100; ++i)
-        ASSERT_TRUE(Sim_OpenWorld(worlds[i % 2].c_str()));
-    stop = true;
-    for (std::thread& t : callers)
-        t.join();
-    EXPECT_GT(calls.load(), 100);
+            QV_SiteSurveyEx(entries.data(), 0);
+        }
+        if (t == 2)
+            Sim_GetCallCount();
+        if (t == 3)
+            CheckICS();
+    };
+    int calls = CallFromThreads(4, call, [&] {
+        for (int i = 0; i < 100; ++i)
+            EXPECT_TRUE(Sim_OpenWorld(worlds[i % 2].c_str()));
+    });
+    EXPECT_GT(calls, 100);
     // Nothing of this process holds either world's lock: a fresh process gets it at once.
     for (const std::string& w : worlds)
         EXPECT_EQ(RunRevuvor(w, "-x"), 2u) << w;
