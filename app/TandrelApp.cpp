@@ -61,7 +61,7 @@ void CopySetupFile(const char* setting, const char* file)
 void PulseRestart()
 {
     WriteSetting("ReStart", "4");
-    ::Sleep(2000);
+    ScaledSleep(2000);
     WriteSetting("ReStart", "0");
 }
 
@@ -297,7 +297,11 @@ int CTandrelApp::HandleRunningCopy(HWND found)
             WriteLog("QvxWlan /Q");
             if (StartRegisteredProgramToQuit(registered)) {
                 WriteLog("QvxWlan");
-                ::Sleep(500);
+                // Our window would carry the same title: wait until the running copy's
+                // window is gone, or its "/Q" copy could find ours and end this one.
+                ScaledSleep(500);
+                for (int i = 0; i < 200 && ::IsWindow(found); ++i)
+                    ScaledSleep(50);
                 return 1;
             }
             // Not a program of ours: show the running copy as for the same installation.

@@ -35,3 +35,14 @@ prepare_prefix() {
     touch "$WINEPREFIX/.desktop-shell-$1-$2"
   fi
 }
+
+# Keeps the simulated world (TANDREL_SIM_WORLD, default "Default") for as long as the calling
+# script's process lasts, also after it exec'd the program: what the adapter holds (access
+# point mode, sharing) survives a restart of Tandrel.exe within the run.
+keep_sim_world() {
+  wine "$build/bin/SimKeeper.exe" </dev/null >/dev/null 2>&1 &
+  (
+    while kill -0 $$ 2>/dev/null; do sleep 1; done
+    wine "$build/bin/SimKeeper.exe" -stop
+  ) </dev/null >/dev/null 2>&1 &
+}

@@ -34,5 +34,6 @@ if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY
   echo "No display: Tandrel runs on the virtual screen $DISPLAY (Xvfb)."
 fi
+keep_sim_world
 cd "$build/bin"
 exec wine Tandrel.exe "$@"

@@ -17,7 +17,9 @@ using namespace sim;
 namespace {
 
 int g_selected = -1;         // adapter slot chosen by QV_SetDefaultAdapterIndex
+uint64_t g_selectedEpoch;    // in the world of that epoch
 int g_initialised = -1;      // adapter slot in use since QV_Initialize
+uint64_t g_epoch;            // the world it was initialised in
 uint32_t g_generation;       // its plug generation at QV_Initialize
 QvCcxCallback g_ccx[4];
 
@@ -45,13 +47,20 @@ std::string List(const unsigned char* list, int count, int size)
     return HexBytes(list, static_cast<size_t>(shown) * size) + (count > shown ? "..." : "");
 }
 
-// The initialised adapter; null when uninitialised, stopped or pulled since.
+// A station list as the call record shows it; "-" for a count the call refuses.
+std::string StationList(const unsigned char* list, int count)
+{
+    return count < 0 || count > kMaxStationList ? std::string("-") : List(list, count, 6);
+}
+
+// The initialised adapter; null when uninitialised, stopped, pulled or disabled since, or
+// when the world is another one now.
 Adapter* Current(World& w)
 {
-    if (g_initialised < 0)
+    if (g_initialised < 0 || g_epoch != w.Epoch)
         return nullptr;
     Adapter& a = w.Adapters[g_initialised];
-    if (!a.Used || !a.Plugged || a.PlugGeneration != g_generation)
+    if (!a.Used || !a.Plugged || a.Disabled || a.PlugGeneration != g_generation)
         return nullptr;
     return &a;
 }
@@ -106,41 +115,50 @@ struct CaCert
 };
 UserCert g_userCerts[kMaxCerts];
 CaCert g_caCerts[kMaxCerts];
-bool g_certsBuilt;
+int g_userCertCount, g_caCertCount;
+uint64_t g_certsEpoch;
+uint32_t g_certsVersion;
 
+// Built anew, in the same nodes, whenever the world or its certificates changed; a head
+// handed out earlier stays valid.
 void BuildCertLists(World& w)
 {
-    if (g_certsBuilt)
+    if (g_certsEpoch == w.Epoch && g_certsVersion == w.CertVersion)
         return;
-    g_certsBuilt = true;
-    for (int i = 0; i < w.UserCertCount && i < kMaxCerts; ++i) {
+    g_certsEpoch = w.Epoch;
+    g_certsVersion = w.CertVersion;
+    std::memset(g_userCerts, 0, sizeof g_userCerts);
+    std::memset(g_caCerts, 0, sizeof g_caCerts);
+    g_userCertCount = std::min(w.UserCertCount, kMaxCerts);
+    g_caCertCount = std::min(w.CaCertCount, kMaxCerts);
+    for (int i = 0; i < g_userCertCount; ++i) {
         UserCert& c = g_userCerts[i];
         std::memcpy(c.Node.IssuedTo, w.UserCerts[i].Text1, 256);
         std::memcpy(c.Node.IssuedBy, w.UserCerts[i].Text2, 256);
         std::memcpy(c.Locator, w.UserCerts[i].Locator, 256);
-        c.Node.Next = i + 1 < w.UserCertCount ? &g_userCerts[i + 1].Node : nullptr;
+        c.Node.Next = i + 1 < g_userCertCount ? &g_userCerts[i + 1].Node : nullptr;
     }
-    for (int i = 0; i < w.CaCertCount && i < kMaxCerts; ++i) {
+    for (int i = 0; i < g_caCertCount; ++i) {
         CaCert& c = g_caCerts[i];
         std::memcpy(c.Node.Name, w.CaCerts[i].Text1, 256);
         std::memcpy(c.Url, w.CaCerts[i].Locator, 256);
-        c.Node.Next = i + 1 < w.CaCertCount ? &g_caCerts[i + 1].Node : nullptr;
+        c.Node.Next = i + 1 < g_caCertCount ? &g_caCerts[i + 1].Node : nullptr;
     }
 }
 
 const UserCert* FindUserCert(const QvUserCertNode* node)
 {
-    for (const UserCert& c : g_userCerts)
-        if (&c.Node == node)
-            return &c;
+    for (int i = 0; i < g_userCertCount; ++i)
+        if (&g_userCerts[i].Node == node)
+            return &g_userCerts[i];
     return nullptr;
 }
 
 const CaCert* FindCaCert(const QvCaNode* node)
 {
-    for (const CaCert& c : g_caCerts)
-        if (&c.Node == node)
-            return &c;
+    for (int i = 0; i < g_caCertCount; ++i)
+        if (&g_caCerts[i].Node == node)
+            return &g_caCerts[i];
     return nullptr;
 }
 
@@ -177,11 +195,21 @@ int SetAdapter(const char* function, const std::string& args, SetterKind kind, A
     return fault.Mode == kFaultReturn ? fault.Value : applied ? 1 : 0;
 }
 
-// A setter of the pending station configuration, which QV_SetSSID commits.
+// A setter of the pending station configuration, which QV_SetSSID commits; an applied call
+// marks `sent` as sent for this link.
 template <typename Apply>
-int SetPending(const char* function, const std::string& args, Apply apply)
+int SetPending(const char* function, const std::string& args, uint32_t sent, Apply apply)
 {
-    return SetAdapter(function, args, kLinkSetting, [&](Adapter& a) { return apply(a.Pending); });
+    return SetAdapter(function, args, kLinkSetting, [&](Adapter& a) {
+        bool applied = true;
+        if constexpr (std::is_void_v<std::invoke_result_t<Apply, StationConfig&>>)
+            apply(a.Pending);
+        else
+            applied = apply(a.Pending);
+        if (applied)
+            a.Pending.Sent |= sent;
+        return applied;
+    });
 }
 
 // A query of the initialised adapter: `answer` for it, `none` without one.
@@ -197,15 +225,15 @@ T AskAdapter(const char* function, T none, Answer answer)
     return fault.Mode == kFaultReturn ? static_cast<T>(fault.Value) : value;
 }
 
-// A station filter list of the AP (the first 16 of `count` MAC addresses); false, and the
-// list unchanged, when there is no list to read.
-bool StoreAddresses(uint8_t (&out)[16][6], int32_t& outCount, const unsigned char* list, int count)
+// A station list of the AP (count 0-255 MAC addresses); false, and the list unchanged, for
+// a count outside that range or no list to read.
+bool StoreAddresses(uint8_t (&out)[kMaxStationList][6], int32_t& outCount, const unsigned char* list, int count)
 {
-    if (!list && count > 0)
+    if (count < 0 || count > kMaxStationList || (!list && count > 0))
         return false;
-    outCount = std::max(0, std::min(count, 16));
-    if (outCount)
-        std::memcpy(out, list, outCount * 6);
+    outCount = count;
+    if (count)
+        std::memcpy(out, list, static_cast<size_t>(count) * 6);
     return true;
 }
 
@@ -216,6 +244,8 @@ bool StoreAddresses(uint8_t (&out)[16][6], int32_t& outCount, const unsigned cha
 int QV_GetAdapterList(void* list, int reserved)
 {
     SIM_CALL(int, F("%d", reserved));
+    SIM_OUTPUTS;
+    outputs_.Bind("list", list);
     WorldLock w;
     AdapterList* out = static_cast<AdapterList*>(list);
     int count = 0;
@@ -240,6 +270,7 @@ int QV_SetDefaultAdapterIndex(int index)
     SIM_CALL(int, F("%d", index));
     WorldLock w;
     g_selected = AdapterAtListIndex(*w, index);
+    g_selectedEpoch = w->Epoch;
     SIM_RESULT(int, g_selected >= 0);
 }
 
@@ -248,10 +279,11 @@ QVBOOL QV_Initialize(int reserved)
     SIM_CALL(QVBOOL, F("%d", reserved));
     WorldLock w;
     g_initialised = -1;
-    if (g_selected >= 0) {
+    if (g_selected >= 0 && g_selectedEpoch == w->Epoch) {
         Adapter& a = w->Adapters[g_selected];
-        if (a.Used && a.Plugged && !a.Disabled && !a.InitFails) {
+        if (a.Used && a.Plugged && !a.Disabled && !a.InitFails && !w->Asleep) {
             g_initialised = g_selected;
+            g_epoch = w->Epoch;
             g_generation = a.PlugGeneration;
         }
     }
@@ -270,6 +302,8 @@ int QV_Stop(void)
 int QV_GetDriverPath(char* path)
 {
     SIM_CALL(int, "");
+    SIM_OUTPUTS;
+    outputs_.Bind("path", path);
     WorldLock w;
     Adapter* a = Current(*w);
     if (path)
@@ -280,6 +314,8 @@ int QV_GetDriverPath(char* path)
 int QV_GetMacAddress(unsigned char* mac)
 {
     SIM_CALL(int, "");
+    SIM_OUTPUTS;
+    outputs_.Bind("mac", mac);
     WorldLock w;
     Adapter* a = Current(*w);
     if (a && mac)
@@ -290,6 +326,8 @@ int QV_GetMacAddress(unsigned char* mac)
 int QV_GetMacAddressString(char* text)
 {
     SIM_CALL(int, "");
+    SIM_OUTPUTS;
+    outputs_.Bind("text", text);
     WorldLock w;
     Adapter* a = Current(*w);
     std::string mac = a ? MacText(a->Mac) : "";
@@ -325,6 +363,11 @@ QVBOOL QV_IsUnplug(void)
 int QV_GetStatusLinkInfo(int* state, int* type, char* ssid, unsigned char* bssid)
 {
     SIM_CALL(int, "");
+    SIM_OUTPUTS;
+    outputs_.Bind("state", state);
+    outputs_.Bind("type", type);
+    outputs_.Bind("ssid", ssid);
+    outputs_.Bind("bssid", bssid);
     WorldLock w;
     Adapter* a = Current(*w);
     static const uint8_t zero[6] = {};
@@ -349,6 +392,9 @@ QVBOOL QV_GetStatusMediaStatus(void)
 int QV_GetStatusSignalInfo(int* strength, int* link)
 {
     SIM_CALL(int, "");
+    SIM_OUTPUTS;
+    outputs_.Bind("strength", strength);
+    outputs_.Bind("link", link);
     WorldLock w;
     Adapter* a = Current(*w);
     bool linked = a && Linked(*a);
@@ -362,6 +408,9 @@ int QV_GetStatusSignalInfo(int* strength, int* link)
 int QV_GetStatusSecurityInfo(int* encryption, int* second)
 {
     SIM_CALL(int, "");
+    SIM_OUTPUTS;
+    outputs_.Bind("encryption", encryption);
+    outputs_.Bind("second", second);
     WorldLock w;
     Adapter* a = Current(*w);
     bool linked = a && Linked(*a);
@@ -401,11 +450,12 @@ int QV_GetStatus_11N_Rxrate(void)
 int QV_GetStatusChannelInfo(int* first, int* channel)
 {
     SIM_CALL(int, "");
+    SIM_OUTPUTS;
+    outputs_.Bind("first", first);
+    outputs_.Bind("channel", channel);
     WorldLock w;
     Adapter* a = Current(*w);
-    int c = 0;
-    if (a)
-        c = Linked(*a) ? a->Link.Channel : (a->Pending.Channel > 0 && a->Pending.Channel <= 165 ? a->Pending.Channel : 0);
+    int c = a && Linked(*a) ? a->Link.Channel : 0;  // no channel without a link or beacon
     if (channel)
         *channel = c;
     if (first)
@@ -426,6 +476,8 @@ QVBOOL QV_GetIsRadioOff(void)
 int QV_GetSSID(char* ssid)
 {
     SIM_CALL(int, "");
+    SIM_OUTPUTS;
+    outputs_.Bind("ssid", ssid);
     WorldLock w;
     Adapter* a = Current(*w);
     static const uint8_t none[1] = {};
@@ -446,6 +498,8 @@ int QV_GetSSID(char* ssid)
 int QV_GetChannelList(unsigned char* channels)
 {
     SIM_CALL(int, "");
+    SIM_OUTPUTS;
+    outputs_.Bind("channels", channels);
     WorldLock w;
     Adapter* a = Current(*w);
     int count = a ? std::min<int>(a->ChannelCount, 64) : 0;
@@ -488,12 +542,12 @@ int QV_Disassociate(void)
 int QV_SetNetworkType(int infrastructure)
 {
     return SetPending(__func__, F("%d", infrastructure),
-                      [&](StationConfig& c) { c.Infrastructure = infrastructure ? 1 : 0; });
+                      0, [&](StationConfig& c) { c.Infrastructure = infrastructure ? 1 : 0; });
 }
 
 int QV_SetChannel(int channel)
 {
-    return SetPending(__func__, F("%d", channel), [&](StationConfig& c) { c.Channel = channel; });
+    return SetPending(__func__, F("%d", channel), 0, [&](StationConfig& c) { c.Channel = channel; });
 }
 
 int QV_SetAUTOChannel(int on)
@@ -503,7 +557,7 @@ int QV_SetAUTOChannel(int on)
 
 int QV_SetBSSID(const unsigned char* bssid)
 {
-    return SetPending(__func__, HexBytes(bssid, 6), [&](StationConfig& c) {
+    return SetPending(__func__, HexBytes(bssid, 6), 0, [&](StationConfig& c) {
         if (bssid) {
             std::memcpy(c.Bssid, bssid, 6);
             c.BssidSet = 1;
@@ -524,6 +578,12 @@ int QV_SetPowerSaveMode(int mode)
 int QV_GetRates(int* a1, int* b, int* c, int* d, int* e)
 {
     SIM_CALL(int, "");
+    SIM_OUTPUTS;
+    outputs_.Bind("a", a1);
+    outputs_.Bind("b", b);
+    outputs_.Bind("c", c);
+    outputs_.Bind("d", d);
+    outputs_.Bind("e", e);
     WorldLock w;
     Adapter* a = Current(*w);
     int* out[5] = {a1, b, c, d, e};
@@ -553,7 +613,7 @@ int QV_SetPreambleMode(int mode)
 
 int QV_SetPrivacy(int on, int bits)
 {
-    return SetPending(__func__, F("%d,%d", on, bits), [&](StationConfig& c) {
+    return SetPending(__func__, F("%d,%d", on, bits), 0, [&](StationConfig& c) {
         c.Privacy = on ? 1 : 0;
         c.PrivacyBits = bits;
     });
@@ -561,26 +621,24 @@ int QV_SetPrivacy(int on, int bits)
 
 int QV_SetAuthenticaionMode(int mode)
 {
-    return SetPending(__func__, F("%d", mode), [&](StationConfig& c) {
+    return SetPending(__func__, F("%d", mode), kSentAuth, [&](StationConfig& c) {
         if (mode < 0 || mode > 12)
             return false;
         c.AuthMode = mode;
-        c.AuthFresh = 1;
         return true;
     });
 }
 
 int QV_SetEncryptionStatus(int status)
 {
-    return SetPending(__func__, F("%d", status), [&](StationConfig& c) {
+    return SetPending(__func__, F("%d", status), kSentEnc, [&](StationConfig& c) {
         c.EncStatus = status;
-        c.EncFresh = 1;
     });
 }
 
 int QV_SetDefaultKeyID(int index)
 {
-    return SetPending(__func__, F("%d", index), [&](StationConfig& c) {
+    return SetPending(__func__, F("%d", index), 0, [&](StationConfig& c) {
         if (index < 0 || index > 3)
             return false;
         c.DefaultKey = index;
@@ -593,7 +651,7 @@ int QV_SetWEPKey(int index, int length, const unsigned char* key)
     // A refused index or length leaves the key pointer unread ("-").
     bool valid = index >= 0 && index <= 3 && (length == 0 || length == 5 || length == 13) && (length == 0 || key);
     return SetPending(__func__, F("%d,%d,", index, length) + (valid ? HexBytes(key, length) : "-"),
-                      [&](StationConfig& c) {
+                      0, [&](StationConfig& c) {
                           if (!valid)
                               return false;
                           std::memset(c.WepKeys[index], 0, 13);
@@ -606,11 +664,10 @@ int QV_SetWEPKey(int index, int length, const unsigned char* key)
 
 int QV_SetMHSecurityInfo(int infrastructure, int kind, int code)
 {
-    return SetPending(__func__, F("%d,%d,%d", infrastructure, kind, code), [&](StationConfig& c) {
+    return SetPending(__func__, F("%d,%d,%d", infrastructure, kind, code), kSentMh, [&](StationConfig& c) {
         c.MhInfrastructure = infrastructure;
         c.MhKind = kind;
         c.MhCode = code;
-        c.MhFresh = 1;
     });
 }
 
@@ -621,7 +678,7 @@ int QV_ADD_PSK_CONX(const char* passphrase, const int* length)
     std::string args = (readable ? QuoteText(reinterpret_cast<const uint8_t*>(passphrase), n) : std::string("-")) +
                        (length ? F(",%d", n) : std::string(",NULL"));
     // A length outside 8-63 leaves no valid key.
-    return SetPending(__func__, args, [&](StationConfig& c) {
+    return SetPending(__func__, args, 0, [&](StationConfig& c) {
         std::memset(c.Passphrase, 0, sizeof c.Passphrase);
         if (readable)
             std::memcpy(c.Passphrase, passphrase, n);
@@ -634,7 +691,7 @@ int QV_ADD_PMK_CONX(const unsigned char* psk, int length)
 {
     bool readable = psk && length == 32;
     return SetPending(__func__, (readable ? HexBytes(psk, 32) : std::string("-")) + F(",%d", length),
-                      [&](StationConfig& c) {
+                      0, [&](StationConfig& c) {
                           if (!readable)
                               return false;
                           std::memcpy(c.Pmk, psk, 32);
@@ -645,7 +702,7 @@ int QV_ADD_PMK_CONX(const unsigned char* psk, int length)
 
 int QV_REMOVE_PSK_CONX(void)
 {
-    return SetPending(__func__, "", [](StationConfig& c) {
+    return SetPending(__func__, "", 0, [](StationConfig& c) {
         c.KeyKind = 0;
         std::memset(c.Passphrase, 0, sizeof c.Passphrase);
     });
@@ -659,7 +716,7 @@ int QV_SetOID(unsigned int oid, const void* data, int length)
     std::string args = addKey ? F("0x%08X,%u,%u,", oid, key->KeyIndex, keyLength) + HexBytes(key->Key, keyLength) +
                                     F(",%d", length)
                               : F("0x%08X,-,%d", oid, length);
-    return SetPending(__func__, args, [&](StationConfig& c) {
+    return SetPending(__func__, args, 0, [&](StationConfig& c) {
         if (!addKey)
             return false;
         std::memset(c.GroupKey, 0, 32);
@@ -722,12 +779,16 @@ int QV_Rescan(void)
 
 int QV_Set802_1xStatus(int on)
 {
-    return SetPending(__func__, F("%d", on), [&](StationConfig& c) { c.Dot1x = on; });
+    return SetPending(__func__, F("%d", on), 0, [&](StationConfig& c) { c.Dot1x = on; });
 }
 
 int QV_GetLoginInfo(char* user, char* password, char* domain)
 {
     SIM_CALL(int, "");
+    SIM_OUTPUTS;
+    outputs_.Bind("user", user);
+    outputs_.Bind("password", password);
+    outputs_.Bind("domain", domain);
     WorldLock w;
     bool off = w->LoggedOff;
     const char* texts[3] = {w->LogonUserName, w->LogonPassword, w->LogonDomain};
@@ -740,7 +801,9 @@ int QV_GetLoginInfo(char* user, char* password, char* domain)
 
 int QV_Set_8021x_conf(const char* text, int code)
 {
-    return SetPending(__func__, Q(text, 255) + F(",%d", code), [&](StationConfig& c) {
+    static const uint32_t sent[] = {0, kSentCert, kSentIdentity, kSentPassword, kSentUserName, kSentLogin};
+    return SetPending(__func__, Q(text, 255) + F(",%d", code), code >= 1 && code <= 5 ? sent[code] : 0,
+                      [&](StationConfig& c) {
         if (!text)
             return false;
         size_t n = BoundedLength(text, 255);
@@ -759,7 +822,7 @@ int QV_Set_8021x_conf(const char* text, int code)
 
 int QV_Set_8021x_tunnle(int method, int a, int b)
 {
-    return SetPending(__func__, F("%d,%d,%d", method, a, b), [&](StationConfig& c) {
+    return SetPending(__func__, F("%d,%d,%d", method, a, b), kSentTunnel, [&](StationConfig& c) {
         c.TunnelMethod = method;
         c.TunnelA = a;
         c.TunnelB = b;
@@ -768,23 +831,23 @@ int QV_Set_8021x_tunnle(int method, int a, int b)
 
 int QV_SetPacFileIndex(int index)
 {
-    return SetPending(__func__, F("%d", index), [&](StationConfig& c) { c.PacIndex = index; });
+    return SetPending(__func__, F("%d", index), 0, [&](StationConfig& c) { c.PacIndex = index; });
 }
 
 int QV_credServerVerify(QvServerVerifyBlock block)
 {
     return SetPending(__func__, Q(block.CaUrl, 100) + "," + Q(block.ServerNames, 100),
-                      [&](StationConfig& c) { c.Verify = block; });
+                      kSentVerify, [&](StationConfig& c) { c.Verify = block; });
 }
 
 int QV_ConfigCCX(int mode)
 {
-    return SetPending(__func__, F("%d", mode), [&](StationConfig& c) { c.CcxMode = mode; });
+    return SetPending(__func__, F("%d", mode), 0, [&](StationConfig& c) { c.CcxMode = mode; });
 }
 
 int QV_CCX_ENABLE_RM(int on)
 {
-    return SetPending(__func__, F("%d", on), [&](StationConfig& c) { c.CcxRm = on; });
+    return SetPending(__func__, F("%d", on), 0, [&](StationConfig& c) { c.CcxRm = on; });
 }
 
 int QV_CCX_InitCallback(const QvCcxCallback* table)
@@ -806,6 +869,8 @@ int QV_GetPort_Auth_State(void)
 int QV_SiteSurveyEx(SiteSurveyEntry* entries, int mode)
 {
     SIM_CALL(int, F("%d", mode));
+    SIM_OUTPUTS;
+    outputs_.Bind("entries", entries);
     int scanMs;
     {
         WorldLock w;
@@ -831,6 +896,8 @@ int QV_SiteSurveyEx(SiteSurveyEntry* entries, int mode)
 int QV_GEN_PIN(char* pin)
 {
     SIM_CALL(int, "");
+    SIM_OUTPUTS;
+    outputs_.Bind("pin", pin);
     WorldLock w;
     char text[9];
     GeneratePin(*w, text);
@@ -867,6 +934,8 @@ int QV_WPS(const char* pin)
 QVBOOL QV_GetPIN_WS2(char* buffer)
 {
     SIM_CALL(QVBOOL, "");
+    SIM_OUTPUTS;
+    outputs_.Bind("buffer", buffer);
     WorldLock w;
     Adapter* a = Current(*w);
     if (!a || !RadioOn(*a))
@@ -878,6 +947,10 @@ QVBOOL QV_GetPIN_WS2(char* buffer)
 QVBOOL QV_WSC_Connect(WpsCredential* credential, unsigned int* status, char* name)
 {
     SIM_CALL(QVBOOL, "");
+    SIM_OUTPUTS;
+    outputs_.Bind("credential", credential);
+    outputs_.Bind("status", status);
+    outputs_.Bind("name", name);
     WorldLock w;
     Adapter* a = Current(*w);
     WpsCredential cred{};
@@ -988,13 +1061,13 @@ int QV_Set_Filter_Type(int type)
 
 int QV_SetFILTER_STA_ADDRESS(const unsigned char* list, int count)
 {
-    return SetAdapter(__func__, List(list, count, 6) + F(",%d", count), kAdapterSetting,
+    return SetAdapter(__func__, StationList(list, count) + F(",%d", count), kAdapterSetting,
                       [&](Adapter& a) { return StoreAddresses(a.FilterList, a.FilterCount, list, count); });
 }
 
 int QV_SetLOCKED_STA_ADDRESS(const unsigned char* list, int count)
 {
-    return SetAdapter(__func__, List(list, count, 6) + F(",%d", count), kAdapterSetting,
+    return SetAdapter(__func__, StationList(list, count) + F(",%d", count), kAdapterSetting,
                       [&](Adapter& a) { return StoreAddresses(a.LockedList, a.LockedCount, list, count); });
 }
 
@@ -1043,18 +1116,16 @@ int QV_SetMeshID(const char* meshId)
         SIM_RESULT(int, 0);
     std::memset(a->MeshId, 0, sizeof a->MeshId);
     std::memcpy(a->MeshId, meshId, length);
-    if (a->DriverMode == Mode::Mesh && RadioOn(*a)) {
-        // Starts or joins the mesh of that ID.
-        uint8_t ssid[32] = {};
-        std::memcpy(ssid, meshId, length);
-        StartAccessPoint(*w, *a, ssid, static_cast<int>(length));
-    }
+    if (a->DriverMode == Mode::Mesh && RadioOn(*a))
+        StartOrJoinMesh(*w, *a, reinterpret_cast<const uint8_t*>(a->MeshId), static_cast<int>(length), SimNowMs());
     SIM_RESULT(int, 1);
 }
 
 int QV_GetMeshID(char* meshId)
 {
     SIM_CALL(int, "");
+    SIM_OUTPUTS;
+    outputs_.Bind("meshId", meshId);
     WorldLock w;
     Adapter* a = Current(*w);
     if (meshId)
@@ -1076,6 +1147,7 @@ int QV_SetNicTcpipAddr(const char* adapter, int dhcp, const char* ip, const char
         SIM_RESULT(int, 0);
     if (dhcp) {
         a->Source = IpSource::Dhcp;
+        a->FixedDueAt = 0;
         a->LeaseIp[0] = '\0';
         a->LeaseDueAt = Linked(*a) && a->Link.MediaConnected ? SimNowMs() + ScaledMs(*w, w->DhcpMs) + 1 : 0;
         SIM_RESULT(int, 1);
@@ -1083,10 +1155,7 @@ int QV_SetNicTcpipAddr(const char* adapter, int dhcp, const char* ip, const char
     bool noGateway = !gateway || !*gateway;
     if (!IsDottedQuad(ip) || !IsDottedQuad(mask) || (!noGateway && !IsDottedQuad(gateway)))
         SIM_RESULT(int, 0);
-    a->Source = IpSource::Fixed;
-    std::strcpy(a->FixedIp, ip);
-    std::strcpy(a->FixedMask, mask);
-    std::strcpy(a->FixedGateway, noGateway ? "" : gateway);
+    SetFixedAddress(*w, *a, ip, mask, noGateway ? "" : gateway, SimNowMs());
     SIM_RESULT(int, 1);
 }
 
@@ -1177,13 +1246,15 @@ QvUserCertNode* QV_GetUserCertList(void)
     SIM_CALL(QvUserCertNode*, "");
     WorldLock w;
     BuildCertLists(*w);
-    SIM_RESULT(QvUserCertNode*, w->UserCertCount ? &g_userCerts[0].Node : nullptr);
+    SIM_RESULT(QvUserCertNode*, g_userCertCount ? &g_userCerts[0].Node : nullptr);
 }
 
 int QV_CertUrlWin32String(const QvUserCertNode* node, char* text, int size)
 {
     const UserCert* cert = FindUserCert(node);
     SIM_CALL(int, (cert ? Q(cert->Node.IssuedTo) : std::string(node ? "-" : "NULL")) + F(",%d", size));
+    SIM_OUTPUTS;
+    outputs_.Bind("text", text, size > 0 ? static_cast<size_t>(size) : 0);
     if (!cert || !text || size <= 0)
         SIM_RESULT(int, 0);
     PutText(text, size, reinterpret_cast<const uint8_t*>(cert->Locator), std::strlen(cert->Locator));
@@ -1195,7 +1266,7 @@ QvCaNode* QV_Get_Cert_CA_List(void)
     SIM_CALL(QvCaNode*, "");
     WorldLock w;
     BuildCertLists(*w);
-    SIM_RESULT(QvCaNode*, w->CaCertCount ? &g_caCerts[0].Node : nullptr);
+    SIM_RESULT(QvCaNode*, g_caCertCount ? &g_caCerts[0].Node : nullptr);
 }
 
 int QV_Get_Cert_CA_URL(const QvCaNode* node, char* url, int* length)
@@ -1203,6 +1274,9 @@ int QV_Get_Cert_CA_URL(const QvCaNode* node, char* url, int* length)
     const CaCert* cert = FindCaCert(node);
     SIM_CALL(int, (cert ? Q(cert->Node.Name) : std::string(node ? "-" : "NULL")) + "," +
                       (length ? std::to_string(*length) : std::string("NULL")));
+    SIM_OUTPUTS;
+    outputs_.Bind("url", url, length && *length > 0 ? static_cast<size_t>(*length) : 0);
+    outputs_.Bind("length", length);
     if (!cert || !url || !length || *length <= 0)
         SIM_RESULT(int, 0);
     size_t n = std::min(std::strlen(cert->Url), static_cast<size_t>(*length - 1));
@@ -1224,6 +1298,8 @@ int QV_Passphrase64(const char* text, unsigned char* keys)
 {
     size_t n = BoundedLength(text, 99);
     SIM_CALL(int, Q(text, 99));
+    SIM_OUTPUTS;
+    outputs_.Bind("keys", keys);
     if (!keys)
         SIM_RESULT(int, 0);
     uint32_t seed = 0;
@@ -1241,6 +1317,8 @@ int QV_Passphrase128(const char* text, unsigned char* key)
 {
     size_t n = BoundedLength(text, 99);
     SIM_CALL(int, Q(text, 99));
+    SIM_OUTPUTS;
+    outputs_.Bind("key", key);
     if (!key)
         SIM_RESULT(int, 0);
     uint8_t repeated[64] = {};

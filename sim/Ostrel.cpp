@@ -8,27 +8,27 @@ using namespace sim;
 
 QVBOOL GetIpInformation(const unsigned char* mac, void* record)
 {
-    SimFaultAction fault = SimBeginCall(__func__, HexBytes(mac, 6));
-    if (fault.Mode == kFaultFail)
-        return static_cast<QVBOOL>(fault.Value);
+    SIM_CALL(QVBOOL, HexBytes(mac, 6));
+    SIM_OUTPUTS;
+    outputs_.Bind("record", record);
     WorldLock w;
     Adapter* found = nullptr;
     for (Adapter& a : w->Adapters)
         if (a.Used && a.Plugged && mac && std::memcmp(a.Mac, mac, 6) == 0)
             found = &a;
     if (!found || !record)
-        return 0;
+        SIM_RESULT(QVBOOL, 0);  // the record untouched
     OstrelIpRecord* r = static_cast<OstrelIpRecord*>(record);
     char ip[16], mask[16], gateway[16];
     CurrentAddress(*found, ip, mask, gateway);
     char scripted[16];
     int script = NextScriptedIp(*found, scripted);
     if (script < 0)
-        return 0;  // a scripted "not found"
+        SIM_RESULT(QVBOOL, 0);  // a scripted "not found"
     if (script > 0) {
         std::memcpy(r->Ip, scripted, 16);
         std::memcpy(r->Mask, "255.255.255.0", 14);
-        return 1;
+        SIM_RESULT(QVBOOL, 1);
     }
     if (found->Selector[0]) {
         std::memcpy(r->Ip2, found->Ip2, 16);
@@ -42,5 +42,5 @@ QVBOOL GetIpInformation(const unsigned char* mac, void* record)
         std::memcpy(r->Ip, ip, 16);
     std::memcpy(r->Gateway, gateway, 16);
     std::memcpy(r->Mask, mask, 16);
-    return fault.Mode == kFaultReturn ? static_cast<QVBOOL>(fault.Value) : 1;
+    SIM_RESULT(QVBOOL, 1);
 }

@@ -129,6 +129,15 @@ int Quit()
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     std::string arg = Argument();
+    {
+        // Missing from the program folder: a Tandrel.exe's own folder hides the file, a
+        // shared one cannot, so a copy started there leaves at once.
+        WorldLock w;
+        if (w->RevuvorMissing) {
+            Log(*w, "missing " + arg.substr(0, 40));
+            return 2;
+        }
+    }
     if (arg == "-v")
         return Serve();
     if (arg == "-q")

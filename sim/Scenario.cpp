@@ -1,26 +1,22 @@
 // Reads a scenario (INI text) into the world: [World], [AdapterN], [NetworkN],
 // [ConnectionN], [UserCertN], [CaCertN]. Keys are case-insensitive; ';' and '#' comment.
+// Every value is checked: a refused one is reported with its line and changes nothing, a
+// new network with a refused value is not added, and the rest of the text is still read.
 #include "sim/World.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace sim {
 
 namespace {
-
-std::string Trim(const std::string& s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
-        ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
-        --e;
-    return s.substr(b, e - b);
-}
 
 std::string Lower(std::string s)
 {
@@ -29,23 +25,62 @@ std::string Lower(std::string s)
     return s;
 }
 
-void Copy(char* out, size_t size, const std::string& text)
+// A text into a field of `size` bytes with its NUL; false when it does not fit.
+bool Text(char* out, size_t size, const std::string& text)
 {
-    size_t n = std::min(text.size(), size - 1);
-    std::memcpy(out, text.data(), n);
-    out[n] = '\0';
+    if (text.size() >= size || text.find('\0') != std::string::npos)
+        return false;
+    std::memcpy(out, text.data(), text.size());
+    std::memset(out + text.size(), 0, size - text.size());
+    return true;
+}
+
+// A whole decimal (or 0x hex) integer within [low, high].
+bool Integer(const std::string& v, long long low, long long high, long long& out)
+{
+    if (v.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    long long value = std::strtoll(v.c_str(), &end, 0);
+    if (errno || !end || *end || value < low || value > high)
+        return false;
+    out = value;
+    return true;
+}
+
+template <typename T>
+bool Number(const std::string& v, long long low, long long high, T& out)
+{
+    long long value;
+    if (!Integer(v, low, high, value))
+        return false;
+    out = static_cast<T>(value);
+    return true;
+}
+
+template <typename T>
+bool Flag(const std::string& v, T& out)
+{
+    std::string l = Lower(v);
+    if (l == "1" || l == "yes" || l == "true" || l == "on")
+        out = 1;
+    else if (l == "0" || l == "no" || l == "false" || l == "off")
+        out = 0;
+    else
+        return false;
+    return true;
 }
 
 bool ParseHex(const std::string& text, uint8_t* out, size_t maxBytes, size_t* length)
 {
     if (text.size() % 2 || text.size() / 2 > maxBytes)
         return false;
-    for (size_t i = 0; i < text.size(); i += 2) {
-        char pair[3] = {text[i], text[i + 1], 0};
-        if (!std::isxdigit(static_cast<unsigned char>(pair[0])) || !std::isxdigit(static_cast<unsigned char>(pair[1])))
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(text[i])))
             return false;
-        out[i / 2] = static_cast<uint8_t>(std::strtoul(pair, nullptr, 16));
-    }
+    for (size_t i = 0; i < text.size(); i += 2)
+        out[i / 2] = static_cast<uint8_t>(std::strtoul(text.substr(i, 2).c_str(), nullptr, 16));
     *length = text.size() / 2;
     return true;
 }
@@ -53,32 +88,26 @@ bool ParseHex(const std::string& text, uint8_t* out, size_t maxBytes, size_t* le
 // A WEP key: 10 or 26 hex digits, or 5 or 13 characters of text.
 bool ParseWepKey(const std::string& text, uint8_t out[13], uint8_t* length)
 {
+    uint8_t key[13] = {};
     size_t n = 0;
-    if ((text.size() == 10 || text.size() == 26) && ParseHex(text, out, 13, &n)) {
-        *length = static_cast<uint8_t>(n);
-        return true;
+    if ((text.size() == 10 || text.size() == 26) && ParseHex(text, key, 13, &n)) {
+    } else if (text.size() == 5 || text.size() == 13) {
+        std::memcpy(key, text.data(), text.size());
+        n = text.size();
+    } else {
+        return false;
     }
-    if (text.size() == 5 || text.size() == 13) {
-        std::memcpy(out, text.data(), text.size());
-        *length = static_cast<uint8_t>(text.size());
-        return true;
-    }
-    return false;
-}
-
-bool ParseBool(const std::string& v)
-{
-    std::string l = Lower(v);
-    return l == "1" || l == "yes" || l == "true" || l == "on";
+    std::memcpy(out, key, 13);
+    *length = static_cast<uint8_t>(n);
+    return true;
 }
 
 // "192.168.0.1/255.255.255.0/192.168.0.254" or "dhcp".
-bool ParseIp(Adapter& a, const std::string& v)
+bool ParseIp(const std::string& v, bool& dhcp, char ip[16], char mask[16], char gateway[16])
 {
-    if (Lower(v) == "dhcp") {
-        a.Source = IpSource::Dhcp;
+    dhcp = Lower(v) == "dhcp";
+    if (dhcp)
         return true;
-    }
     std::string parts[3];
     size_t start = 0;
     for (int i = 0; i < 3; ++i) {
@@ -86,19 +115,91 @@ bool ParseIp(Adapter& a, const std::string& v)
         parts[i] = v.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (slash == std::string::npos)
             break;
+        if (i == 2)
+            return false;  // a fourth part
         start = slash + 1;
     }
-    if (!IsDottedQuad(parts[0].c_str()))
+    if (parts[1].empty())
+        parts[1] = "255.255.255.0";
+    if (!IsDottedQuad(parts[0].c_str()) || !IsDottedQuad(parts[1].c_str()) ||
+        (!parts[2].empty() && !IsDottedQuad(parts[2].c_str())))
         return false;
-    a.Source = IpSource::Fixed;
-    Copy(a.FixedIp, sizeof a.FixedIp, parts[0]);
-    Copy(a.FixedMask, sizeof a.FixedMask, parts[1].empty() ? "255.255.255.0" : parts[1]);
-    Copy(a.FixedGateway, sizeof a.FixedGateway, parts[2]);
-    return true;
+    return Text(ip, 16, parts[0]) && Text(mask, 16, parts[1]) && Text(gateway, 16, parts[2]);
 }
 
-void DefaultAdapter(World& w, Adapter& a, int index)
+// What reading one text keeps track of.
+struct Reader
 {
+    Reader(World* w, uint64_t now, bool initial) : W(w), Now(now), Initial(initial) {}
+    World* W;                    // null when reading into a lone network
+    uint64_t Now;
+    bool Initial;                // the world starts from this text
+    int Line = 0;
+    std::vector<std::string> Errors;
+    std::vector<std::string> Seen;   // sections of this text
+    std::vector<int> PbcOpened;      // networks whose push-button window opens with the world
+
+    void Fail(const std::string& message) { Errors.push_back("line " + std::to_string(Line) + ": " + message); }
+};
+
+// ---- [World] ---------------------------------------------------------------------------
+
+bool Delay(const std::string& v, int32_t& out)
+{
+    return Number(v, 0, 86400000, out);  // at most a day
+}
+
+bool SetWorldKey(Reader&, World& w, const std::string& key, const std::string& v)
+{
+    if (key == "timescale") {
+        char* end = nullptr;
+        double scale = std::strtod(v.c_str(), &end);
+        if (v.empty() || *end || !std::isfinite(scale) || !ValidTimeScale(scale))
+            return false;
+        w.TimeScale = scale;
+        return true;
+    }
+    if (key == "associationms") return Delay(v, w.AssociationMs);
+    if (key == "dhcpms") return Delay(v, w.DhcpMs);
+    if (key == "scanms") return Delay(v, w.ScanMs);
+    if (key == "authms") return Delay(v, w.AuthMs);
+    if (key == "wpsstepms") return Delay(v, w.WpsStepMs);
+    if (key == "fixedipms") return Delay(v, w.FixedIpMs);
+    if (key == "pbcwindowms") return Delay(v, w.PbcWindowMs);
+    if (key == "logonuser") return Text(w.LogonUserName, sizeof w.LogonUserName, v);
+    if (key == "logonpassword") return Text(w.LogonPassword, sizeof w.LogonPassword, v);
+    if (key == "logondomain") return Text(w.LogonDomain, sizeof w.LogonDomain, v);
+    if (key == "loggedoff") return Flag(v, w.LoggedOff);
+    if (key == "zeroconfigservice") return Flag(v, w.ZeroConfigService);
+    if (key == "checkics") {
+        uint8_t on;
+        if (!Flag(v, on))
+            return false;
+        w.CheckIcsFalse = on ? 0 : -1;
+        return true;
+    }
+    if (key == "checkicsfalsecalls") return Number(v, 0, 1000000000, w.CheckIcsFalse);
+    if (key == "pinscript") return Text(w.PinScript, sizeof w.PinScript, v);
+    if (key == "hispeedconnection") return Text(w.HiSpeed, sizeof w.HiSpeed, v);
+    if (key == "sharedpublic") {
+        if (!Text(w.SharedPublicSide, sizeof w.SharedPublicSide, v))
+            return false;
+        w.SharingOn = !v.empty();
+        return true;
+    }
+    if (key == "sharedadapter") return Text(w.SharedAdapterSide, sizeof w.SharedAdapterSide, v);
+    if (key == "revuvorseveral") return Flag(v, w.RevuvorSeveral);
+    if (key == "revuvorfailstart") return Flag(v, w.RevuvorFailStart);
+    if (key == "revuvormissing") return Flag(v, w.RevuvorMissing);
+    if (key == "revuvorlingerms") return Delay(v, w.RevuvorLingerMs);
+    return false;
+}
+
+// ---- [AdapterN] ------------------------------------------------------------------------
+
+void DefaultAdapter(Adapter& a, int index)
+{
+    std::memset(&a, 0, sizeof a);
     a.Used = 1;
     a.Plugged = 1;
     a.Radio = 1;
@@ -107,7 +208,7 @@ void DefaultAdapter(World& w, Adapter& a, int index)
     a.DriverMode = Mode::Station;
     a.Source = IpSource::Dhcp;
     std::snprintf(a.Name, sizeof a.Name, "{6B1F0C2A-5D3E-4A7B-9C21-0E8F4A6D3B%02X}", 0x10 + index);
-    Copy(a.DriverName, sizeof a.DriverName, "QVX5523.NDI");
+    std::snprintf(a.DriverName, sizeof a.DriverName, "QVX5523.NDI");
     std::snprintf(a.DriverPath, sizeof a.DriverPath,
                   "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002BE10318}\\%04d", 7 + index);
     std::snprintf(a.ConnectionName, sizeof a.ConnectionName, "Wireless Network Connection%s",
@@ -124,7 +225,6 @@ void DefaultAdapter(World& w, Adapter& a, int index)
     a.Pending.AuthMode = a.Committed.AuthMode = -1;
     a.Pending.EncStatus = a.Committed.EncStatus = -1;
     a.Pending.PacIndex = a.Committed.PacIndex = -1;
-    (void)w;
 }
 
 void FinishAdapter(Adapter& a)
@@ -141,39 +241,116 @@ void FinishAdapter(Adapter& a)
     }
 }
 
-void DefaultNetwork(Network& n, int index)
+bool SetAdapterKey(Reader&, Adapter& a, const std::string& key, const std::string& v)
 {
+    if (key == "name") return Text(a.Name, sizeof a.Name, v);
+    if (key == "driver") return Text(a.DriverName, sizeof a.DriverName, v);
+    if (key == "driverpath") return v.size() >= 4 && Text(a.DriverPath, sizeof a.DriverPath, v);
+    if (key == "connection") return Text(a.ConnectionName, sizeof a.ConnectionName, v);
+    if (key == "mac") return ParseMac(v.c_str(), a.Mac);
+    if (key == "plugged") return Flag(v, a.Plugged);
+    if (key == "disabled") return Flag(v, a.Disabled);
+    if (key == "radio") return Flag(v, a.Radio);
+    if (key == "hardwareradio") return Flag(v, a.HardwareRadio);
+    if (key == "band5ghz") return Flag(v, a.Band5GHz);
+    if (key == "wds") return Flag(v, a.Wds);
+    if (key == "zeroconfig") return Flag(v, a.ZeroConfigOwns);
+    if (key == "initfails") return Flag(v, a.InitFails);
+    if (key == "emptyipreads") return Number(v, 0, 1000000, a.EmptyIpReads);
+    if (key == "ipscript") return Text(a.IpScript, sizeof a.IpScript, v);
+    if (key == "ip2") {
+        bool dhcp;
+        char ip[16], mask[16], gateway[16];
+        if (!ParseIp(v, dhcp, ip, mask, gateway) || dhcp)
+            return false;
+        std::memcpy(a.Ip2, ip, 16);
+        std::memcpy(a.Mask2, mask, 16);
+        std::memcpy(a.Gateway2, gateway, 16);
+        return true;
+    }
+    if (key == "selector") return Text(a.Selector, sizeof a.Selector, v);
+    if (key == "zeroconfignetwork") {
+        int number;
+        if (!Number(v, 0, kMaxNetworks, number))
+            return false;
+        a.ZeroConfigNetwork = number - 1;  // the number of its [NetworkN], 0 none
+        return true;
+    }
+    if (key == "ip") {
+        bool dhcp;
+        char ip[16], mask[16], gateway[16];
+        if (!ParseIp(v, dhcp, ip, mask, gateway))
+            return false;
+        a.Source = dhcp ? IpSource::Dhcp : IpSource::Fixed;
+        if (!dhcp) {
+            std::memcpy(a.FixedIp, ip, 16);
+            std::memcpy(a.FixedMask, mask, 16);
+            std::memcpy(a.FixedGateway, gateway, 16);
+        }
+        return true;
+    }
+    if (key == "mode") {
+        std::string l = Lower(v);
+        if (l == "station") a.DriverMode = Mode::Station;
+        else if (l == "ap") a.DriverMode = Mode::AccessPoint;
+        else if (l == "mesh") a.DriverMode = Mode::Mesh;
+        else return false;
+        return true;
+    }
+    if (key == "meshrole") return Number(v, 1, 4, a.MeshRole);
+    if (key == "channels") {
+        uint8_t channels[64];
+        int count = 0;
+        std::string list = v + ",";
+        size_t start = 0;
+        for (size_t comma; (comma = list.find(',', start)) != std::string::npos; start = comma + 1) {
+            if (count == 64 || !Number(TrimText(list.substr(start, comma - start)), 1, 196, channels[count]))
+                return false;
+            ++count;
+        }
+        std::memcpy(a.Channels, channels, count);
+        a.ChannelCount = static_cast<uint8_t>(count);
+        return true;
+    }
+    return false;
+}
+
+// ---- [NetworkN] ------------------------------------------------------------------------
+
+void DefaultNetwork(Network& n, int number)
+{
+    std::memset(&n, 0, sizeof n);
     n.Used = 1;
     n.InRange = 1;
-    n.Seen = 1;
     n.Type = 1;
     n.Channel = 6;
     n.Signal = 70;
     n.WirelessMode = 2;
-    n.SurveyPrivacy = 0xFF;
     n.AdHocPeers = 1;
-    const uint8_t bssid[6] = {0x00, 0x1A, 0x2B, 0x3C, static_cast<uint8_t>(index >> 8), static_cast<uint8_t>(index)};
+    const uint8_t bssid[6] = {0x00, 0x1A, 0x2B, 0x3C, static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number)};
     std::memcpy(n.Bssid, bssid, 6);
-    Copy(n.DhcpPrefix, sizeof n.DhcpPrefix, "192.168." + std::to_string(index % 200 + 1));
+    std::snprintf(n.DhcpPrefix, sizeof n.DhcpPrefix, "192.168.%d", number % 200 + 1);
 }
 
-bool FinishNetwork(Network& n, std::string& error)
+// Checks the network as a whole and derives its key; "" or the reason it is refused.
+std::string FinishNetwork(Network& n)
 {
-    if ((n.Kind == Security::Psk || n.Kind == Security::WpaNone) && n.Passphrase[0]) {
-        size_t length = std::strlen(n.Passphrase);
-        if (length < 8 || length > 63) {
-            error = "pass phrase must have 8-63 characters";
-            return false;
-        }
-        DerivePsk(n.Passphrase, length, n.Ssid, n.SsidLength, n.Psk);
+    bool keyed = n.Kind == Security::Psk || n.Kind == Security::WpaNone;
+    if (keyed && n.Passphrase[0]) {
+        // A mesh's key is derived with its mesh ID.
+        bool mesh = n.Type == 2 && n.MeshId[0];
+        const uint8_t* salt = mesh ? reinterpret_cast<const uint8_t*>(n.MeshId) : n.Ssid;
+        size_t saltLength = mesh ? std::strlen(n.MeshId) : n.SsidLength;
+        DerivePsk(n.Passphrase, std::strlen(n.Passphrase), salt, saltLength, n.Psk);
+        n.PskSet = 1;
     }
-    if ((n.Kind == Security::Psk || n.Kind == Security::WpaNone || n.Kind == Security::Dot1x) && !n.Ciphers)
+    if (keyed && !n.PskSet && !n.AcceptNoKey)
+        return "a network of that security needs a Passphrase or a Psk";
+    if ((keyed || n.Kind == Security::Dot1x) && !n.Ciphers)
         n.Ciphers = n.Kind == Security::WpaNone ? kCipherBitTkip : kCipherBitAes;
-    if (n.Kind == Security::Wep && !n.WepKeyLength[n.WepIndex]) {
-        error = "WEP network without its default key";
-        return false;
-    }
-    return true;
+    if (n.Kind == Security::Wep && !n.WepKeyLength[n.WepIndex])
+        return "WEP network without its default key";
+    return "";
 }
 
 // Security=open|wep|wpa-psk|wpa2-psk|wpa-mixed-psk|wpa-none|wpa-8021x|wpa2-8021x|wpa-mixed-8021x|wep-8021x
@@ -207,380 +384,542 @@ bool ParseSecurity(Network& n, const std::string& v)
     return false;
 }
 
+// Items of a list separated by `separator`, trimmed; empty items are refused.
+bool SplitList(const std::string& v, char separator, std::vector<std::string>& out)
+{
+    std::string list = v + separator;
+    size_t start = 0;
+    for (size_t at; (at = list.find(separator, start)) != std::string::npos; start = at + 1) {
+        std::string item = TrimText(list.substr(start, at - start));
+        if (item.empty())
+            return false;
+        out.push_back(item);
+    }
+    return true;
+}
+
+// Cipher=tkip, aes or tkip+aes.
+bool ParseCiphers(Network& n, const std::string& v)
+{
+    std::vector<std::string> items;
+    if (!SplitList(Lower(v), '+', items))
+        return false;
+    uint8_t ciphers = 0;
+    for (const std::string& item : items) {
+        if (item == "tkip") ciphers |= kCipherBitTkip;
+        else if (item == "aes") ciphers |= kCipherBitAes;
+        else return false;
+    }
+    n.Ciphers = ciphers;
+    return true;
+}
+
 bool ParseEapMethods(Network& n, const std::string& v)
 {
     static const char* names[] = {"md5", "gtc", "tls", "leap", "ttls", "peap", "fast"};
-    n.EapMethods = 0;
-    std::string l = Lower(v) + ",";
-    size_t start = 0;
-    for (size_t comma; (comma = l.find(',', start)) != std::string::npos; start = comma + 1) {
-        std::string m = Trim(l.substr(start, comma - start));
-        if (m.empty())
-            continue;
-        bool found = false;
+    std::vector<std::string> items;
+    if (!SplitList(Lower(v), ',', items))
+        return false;
+    uint16_t methods = 0;
+    for (const std::string& item : items) {
+        int found = -1;
         for (int i = 0; i < 7; ++i)
-            if (m == names[i]) {
-                n.EapMethods |= static_cast<uint16_t>(1u << i);
-                found = true;
-            }
-        if (!found)
+            if (item == names[i])
+                found = i;
+        if (found < 0)
             return false;
+        methods |= static_cast<uint16_t>(1u << found);
     }
+    n.EapMethods = methods;
     return true;
 }
 
-// Users=alice:secret,bob:pw
+// Users=alice:secret,bob:pw (a user without a password: "carol:")
 bool ParseUsers(Network& n, const std::string& v)
 {
-    std::memset(n.Users, 0, sizeof n.Users);
-    std::string list = v + ",";
-    size_t start = 0;
-    int count = 0;
-    for (size_t comma; (comma = list.find(',', start)) != std::string::npos; start = comma + 1) {
-        std::string item = Trim(list.substr(start, comma - start));
-        if (item.empty())
-            continue;
-        size_t colon = item.find(':');
-        if (colon == std::string::npos || count == kMaxUsers)
+    std::vector<std::string> items;
+    if (!SplitList(v, ',', items) || items.size() > kMaxUsers)
+        return false;
+    EapUser users[kMaxUsers] = {};
+    for (size_t i = 0; i < items.size(); ++i) {
+        size_t colon = items[i].find(':');
+        if (colon == 0 || colon == std::string::npos || !Text(users[i].Name, sizeof users[i].Name, items[i].substr(0, colon)) ||
+            !Text(users[i].Password, sizeof users[i].Password, items[i].substr(colon + 1)))
             return false;
-        Copy(n.Users[count].Name, sizeof n.Users[count].Name, item.substr(0, colon));
-        Copy(n.Users[count].Password, sizeof n.Users[count].Password, item.substr(colon + 1));
-        ++count;
     }
+    std::memcpy(n.Users, users, sizeof users);
     return true;
 }
 
-bool SetWorldKey(World& w, const std::string& key, const std::string& v)
+bool DottedQuadInto(char* out, size_t size, const std::string& v)
 {
-    if (key == "timescale") w.TimeScale = std::atof(v.c_str());
-    else if (key == "associationms") w.AssociationMs = std::atoi(v.c_str());
-    else if (key == "dhcpms") w.DhcpMs = std::atoi(v.c_str());
-    else if (key == "scanms") w.ScanMs = std::atoi(v.c_str());
-    else if (key == "authms") w.AuthMs = std::atoi(v.c_str());
-    else if (key == "wpsstepms") w.WpsStepMs = std::atoi(v.c_str());
-    else if (key == "logonuser") Copy(w.LogonUserName, sizeof w.LogonUserName, v);
-    else if (key == "logonpassword") Copy(w.LogonPassword, sizeof w.LogonPassword, v);
-    else if (key == "logondomain") Copy(w.LogonDomain, sizeof w.LogonDomain, v);
-    else if (key == "loggedoff") w.LoggedOff = ParseBool(v);
-    else if (key == "zeroconfigservice") w.ZeroConfigService = ParseBool(v);
-    else if (key == "checkics") w.CheckIcsFalse = ParseBool(v) ? 0 : -1;
-    else if (key == "pinscript") Copy(w.PinScript, sizeof w.PinScript, v);
-    else if (key == "checkicsfalsecalls") w.CheckIcsFalse = std::atoi(v.c_str());
-    else if (key == "hispeedconnection") Copy(w.HiSpeed, sizeof w.HiSpeed, v);
-    else if (key == "sharedpublic") {
-        Copy(w.SharedPublicSide, sizeof w.SharedPublicSide, v);
-        w.SharingOn = !v.empty();
-    } else if (key == "sharedadapter") Copy(w.SharedAdapterSide, sizeof w.SharedAdapterSide, v);
-    else if (key == "revuvorseveral") w.RevuvorSeveral = ParseBool(v);
-    else if (key == "revuvorfailstart") w.RevuvorFailStart = ParseBool(v);
-    else if (key == "revuvorlingerms") w.RevuvorLingerMs = std::atoi(v.c_str());
-    else return false;
-    return true;
+    return IsDottedQuad(v.c_str()) && Text(out, size, v);
 }
 
-bool SetAdapterKey(Adapter& a, const std::string& key, const std::string& v)
-{
-    if (key == "name") Copy(a.Name, sizeof a.Name, v);
-    else if (key == "driver") Copy(a.DriverName, sizeof a.DriverName, v);
-    else if (key == "driverpath") Copy(a.DriverPath, sizeof a.DriverPath, v);
-    else if (key == "connection") Copy(a.ConnectionName, sizeof a.ConnectionName, v);
-    else if (key == "mac") return ParseMac(v.c_str(), a.Mac);
-    else if (key == "plugged") a.Plugged = ParseBool(v);
-    else if (key == "disabled") a.Disabled = ParseBool(v);
-    else if (key == "radio") a.Radio = ParseBool(v);
-    else if (key == "hardwareradio") a.HardwareRadio = ParseBool(v);
-    else if (key == "band5ghz") a.Band5GHz = ParseBool(v);
-    else if (key == "wds") a.Wds = ParseBool(v);
-    else if (key == "zeroconfig") a.ZeroConfigOwns = ParseBool(v);
-    else if (key == "initfails") a.InitFails = ParseBool(v);
-    else if (key == "emptyipreads") a.EmptyIpReads = std::atoi(v.c_str());
-    else if (key == "ipscript") Copy(a.IpScript, sizeof a.IpScript, v);
-    else if (key == "ip2") {
-        Adapter second{};
-        if (!ParseIp(second, v) || second.Source != IpSource::Fixed)
-            return false;
-        std::memcpy(a.Ip2, second.FixedIp, 16);
-        std::memcpy(a.Mask2, second.FixedMask, 16);
-        std::memcpy(a.Gateway2, second.FixedGateway, 16);
-    } else if (key == "selector") Copy(a.Selector, sizeof a.Selector, v);
-    else if (key == "zeroconfignetwork") {
-        a.ZeroConfigNetwork = std::atoi(v.c_str()) - 1;  // the number of its [NetworkN]
-        return a.ZeroConfigNetwork >= -1 && a.ZeroConfigNetwork < kMaxNetworks;
-    }
-    else if (key == "ip") return ParseIp(a, v);
-    else if (key == "mode") {
-        std::string l = Lower(v);
-        if (l == "station") a.DriverMode = Mode::Station;
-        else if (l == "ap") a.DriverMode = Mode::AccessPoint;
-        else if (l == "mesh") a.DriverMode = Mode::Mesh;
-        else return false;
-    } else if (key == "meshrole") a.MeshRole = std::atoi(v.c_str());
-    else if (key == "channels") {
-        a.ChannelCount = 0;
-        std::string list = v + ",";
-        size_t start = 0;
-        for (size_t comma; (comma = list.find(',', start)) != std::string::npos && a.ChannelCount < 64;
-             start = comma + 1) {
-            int c = std::atoi(list.substr(start, comma - start).c_str());
-            if (c < 1 || c > 196)
-                return false;
-            a.Channels[a.ChannelCount++] = static_cast<uint8_t>(c);
-        }
-    } else return false;
-    return true;
-}
-
-bool SetNetworkKey(World& w, Network& n, const std::string& key, const std::string& v)
+bool SetNetworkKey(Reader& r, Network& n, const std::string& key, const std::string& v)
 {
     size_t length = 0;
     if (key == "ssid") {
         if (v.size() > 32)
             return false;
+        std::memset(n.Ssid, 0, sizeof n.Ssid);
         std::memcpy(n.Ssid, v.data(), v.size());
         n.SsidLength = static_cast<uint8_t>(v.size());
-    } else if (key == "ssidhex") {
-        if (!ParseHex(v, n.Ssid, 32, &length))
+        return true;
+    }
+    if (key == "ssidhex") {
+        uint8_t ssid[32] = {};
+        if (!ParseHex(v, ssid, 32, &length))
             return false;
+        std::memcpy(n.Ssid, ssid, 32);
         n.SsidLength = static_cast<uint8_t>(length);
-    } else if (key == "bssid") return ParseMac(v.c_str(), n.Bssid);
-    else if (key == "channel") n.Channel = static_cast<uint8_t>(std::atoi(v.c_str()));
-    else if (key == "signal") n.Signal = static_cast<uint8_t>(std::atoi(v.c_str()));
-    else if (key == "wirelessmode") n.WirelessMode = static_cast<uint8_t>(std::atoi(v.c_str()));
-    else if (key == "privacybyte") n.SurveyPrivacy = static_cast<uint8_t>(std::atoi(v.c_str()));
-    else if (key == "type") {
+        return true;
+    }
+    if (key == "bssid") return ParseMac(v.c_str(), n.Bssid);
+    if (key == "channel") return Number(v, 1, 196, n.Channel);
+    if (key == "signal") return Number(v, 0, 100, n.Signal);
+    if (key == "wirelessmode") return Number(v, 0, 6, n.WirelessMode);
+    if (key == "privacybyte") {
+        if (!Number(v, 0, 255, n.SurveyPrivacy))
+            return false;
+        n.SurveyPrivacySet = 1;
+        return true;
+    }
+    if (key == "type") {
         std::string l = Lower(v);
         if (l == "infrastructure") n.Type = 1;
         else if (l == "adhoc") n.Type = 0;
         else if (l == "mesh") n.Type = 2;
         else return false;
-    } else if (key == "meshid") Copy(n.MeshId, sizeof n.MeshId, v);
-    else if (key == "hidden") n.Hidden = ParseBool(v);
-    else if (key == "inrange") n.InRange = ParseBool(v);
-    else if (key == "security") return ParseSecurity(n, v);
-    else if (key == "auth") {
+        return true;
+    }
+    if (key == "meshid") return Text(n.MeshId, sizeof n.MeshId, v);
+    if (key == "hidden") return Flag(v, n.Hidden);
+    if (key == "inrange") {
+        uint8_t was = n.InRange;
+        if (!Flag(v, n.InRange))
+            return false;
+        if (!was && n.InRange)
+            n.Seen = 0;  // a network that comes into range is associable after a scan
+        return true;
+    }
+    if (key == "security") return ParseSecurity(n, v);
+    if (key == "auth") {
         std::string l = Lower(v);
         if (l != "open" && l != "shared")
             return false;
         n.WepShared = l == "shared";
-    } else if (key == "key" || key == "key0" || key == "key1" || key == "key2" || key == "key3") {
+        return true;
+    }
+    if (key == "key" || key == "key0" || key == "key1" || key == "key2" || key == "key3") {
         int i = key == "key" ? 0 : key[3] - '0';
         return ParseWepKey(v, n.WepKeys[i], &n.WepKeyLength[i]);
-    } else if (key == "keyindex") {
-        int i = std::atoi(v.c_str());
-        if (i < 0 || i > 3)
-            return false;
-        n.WepIndex = static_cast<uint8_t>(i);
-    } else if (key == "cipher") {
-        std::string l = Lower(v);
-        n.Ciphers = (l.find("tkip") != std::string::npos ? kCipherBitTkip : 0) |
-                    (l.find("aes") != std::string::npos ? kCipherBitAes : 0);
-        return n.Ciphers != 0;
-    } else if (key == "passphrase") {
+    }
+    if (key == "keyindex") return Number(v, 0, 3, n.WepIndex);
+    if (key == "cipher") return ParseCiphers(n, v);
+    if (key == "passphrase") {
         if (v.size() < 8 || v.size() > 63)
             return false;
-        Copy(n.Passphrase, sizeof n.Passphrase, v);
-    } else if (key == "psk") {
+        Text(n.Passphrase, sizeof n.Passphrase, v);
+        return true;
+    }
+    if (key == "psk") {
+        uint8_t psk[32];
+        if (v.size() != 64 || !ParseHex(v, psk, 32, &length))
+            return false;
+        std::memcpy(n.Psk, psk, 32);
         n.Passphrase[0] = '\0';
-        return v.size() == 64 && ParseHex(v, n.Psk, 32, &length);
-    } else if (key == "acceptwithoutkey") n.AcceptNoKey = ParseBool(v);
-    else if (key == "refuse") n.Refuse = ParseBool(v);
-    else if (key == "drop") n.Drop = ParseBool(v);
-    else if (key == "adhocpeers") n.AdHocPeers = static_cast<uint8_t>(std::atoi(v.c_str()));
-    else if (key == "eap") return ParseEapMethods(n, v);
-    else if (key == "users") return ParseUsers(n, v);
-    else if (key == "certlocator") Copy(n.CertLocator, sizeof n.CertLocator, v);
-    else if (key == "serverca") Copy(n.ServerCa, sizeof n.ServerCa, v);
-    else if (key == "servername") Copy(n.ServerName, sizeof n.ServerName, v);
-    else if (key == "authfailcode") n.AuthFailCode = std::atoi(v.c_str());
-    else if (key == "noanswer") n.NoAnswer = ParseBool(v);
-    else if (key == "wps") n.Wps = ParseBool(v);
-    else if (key == "wpspin") {
+        n.PskSet = 1;
+        return true;
+    }
+    if (key == "acceptwithoutkey") return Flag(v, n.AcceptNoKey);
+    if (key == "refuse") return Flag(v, n.Refuse);
+    if (key == "drop") return Flag(v, n.Drop);
+    if (key == "adhocpeers") return Number(v, 0, 255, n.AdHocPeers);
+    if (key == "eap") return ParseEapMethods(n, v);
+    if (key == "users") return ParseUsers(n, v);
+    if (key == "certlocator") return Text(n.CertLocator, sizeof n.CertLocator, v);
+    if (key == "serverca") return Text(n.ServerCa, sizeof n.ServerCa, v);
+    if (key == "servername") return Text(n.ServerName, sizeof n.ServerName, v);
+    if (key == "authfailcode") return Number(v, 0, 1000000, n.AuthFailCode);
+    if (key == "noanswer") return Flag(v, n.NoAnswer);
+    if (key == "wps") return Flag(v, n.Wps);
+    if (key == "wpspin") {
         if (Lower(v) == "last") {
             n.WpsPinIsLast = 1;
-        } else {
-            if (v.size() != 8)
-                return false;
-            Copy(n.WpsPin, sizeof n.WpsPin, v);
+            return true;
         }
-    } else if (key == "pbc") n.PbcUntil = ParseBool(v) ? w.CreatedAt + 120000 : 0;
-    else if (key == "dhcp") {
-        // Three octets of the subnet ("192.168.7"), or none.
-        if (Lower(v) != "none" && !IsDottedQuad((v + ".0").c_str()))
+        if (v.size() != 8 || v.find_first_not_of("0123456789") != std::string::npos)
             return false;
-        Copy(n.DhcpPrefix, sizeof n.DhcpPrefix, Lower(v) == "none" ? "" : v);
-    } else if (key == "gateway") {
-        if (!IsDottedQuad(v.c_str()))
-            return false;
-        Copy(n.Gateway, sizeof n.Gateway, v);
-    } else if (key == "mask") {
-        if (!IsDottedQuad(v.c_str()))
-            return false;
-        Copy(n.Mask, sizeof n.Mask, v);
+        n.WpsPinIsLast = 0;
+        Text(n.WpsPin, sizeof n.WpsPin, v);
+        return true;
     }
-    else return false;
-    return true;
+    if (key == "pbc") {
+        uint8_t open;
+        if (!Flag(v, open))
+            return false;
+        n.PbcUntil = 0;
+        if (open)
+            r.PbcOpened.push_back(r.W ? static_cast<int>(&n - r.W->Networks) : -1);
+        return true;
+    }
+    if (key == "dhcp") {
+        // Three octets of the subnet ("192.168.7"), or none.
+        if (Lower(v) == "none") {
+            n.DhcpPrefix[0] = '\0';
+            return true;
+        }
+        return IsDottedQuad((v + ".0").c_str()) && Text(n.DhcpPrefix, sizeof n.DhcpPrefix, v);
+    }
+    if (key == "gateway") return DottedQuadInto(n.Gateway, sizeof n.Gateway, v);
+    if (key == "mask") return DottedQuadInto(n.Mask, sizeof n.Mask, v);
+    return false;
 }
 
-bool SetConnectionKey(Connection& c, const std::string& key, const std::string& v)
+// ---- [ConnectionN], [UserCertN], [CaCertN] ---------------------------------------------
+
+bool SetConnectionKey(Reader&, Connection& c, const std::string& key, const std::string& v)
 {
     IcsConnectionEntry& e = c.Entry;
-    if (key == "name") Copy(e.ConnectionName, sizeof e.ConnectionName, v);
-    else if (key == "device") Copy(e.DeviceName, sizeof e.DeviceName, v);
-    else if (key == "characteristics") e.Characteristics = static_cast<int32_t>(std::strtol(v.c_str(), nullptr, 0));
-    else if (key == "status") e.Status = std::atoi(v.c_str());
-    else if (key == "shared") e.Shared = ParseBool(v);
+    if (key == "name") return Text(e.ConnectionName, sizeof e.ConnectionName, v);
+    if (key == "device") return Text(e.DeviceName, sizeof e.DeviceName, v);
+    // The record is packed: its fields are set through locals.
+    int32_t number;
+    uint8_t flag;
+    if (key == "characteristics" && Number(v, INT32_MIN, UINT32_MAX, number)) e.Characteristics = number;
+    else if (key == "status" && Number(v, INT32_MIN, INT32_MAX, number)) e.Status = number;
+    else if (key == "shared" && Flag(v, flag)) e.Shared = flag;
     else return false;
     return true;
 }
 
 bool SetCertKey(CertEntry& c, bool ca, const std::string& key, const std::string& v)
 {
-    if (key == (ca ? "name" : "subject")) Copy(c.Text1, sizeof c.Text1, v);
-    else if (!ca && key == "issuer") Copy(c.Text2, sizeof c.Text2, v);
-    else if (key == (ca ? "url" : "locator")) Copy(c.Locator, sizeof c.Locator, v);
-    else return false;
+    if (key == (ca ? "name" : "subject")) return Text(c.Text1, sizeof c.Text1, v);
+    if (!ca && key == "issuer") return Text(c.Text2, sizeof c.Text2, v);
+    if (key == (ca ? "url" : "locator")) return Text(c.Locator, sizeof c.Locator, v);
+    return false;
+}
+
+// ---- sections --------------------------------------------------------------------------
+
+// One kind of section: [Name] or [NameN] with N 1..Count. Open makes the record of number n
+// ready (fresh: this text creates it), Set applies one key, Close ends the section; a
+// fresh record that Close refuses is not added, an edited one goes back to how it was.
+struct SectionKind
+{
+    const char* Name;
+    int Count;   // 0: one section without a number
+    void (*Open)(Reader&, int n, bool& fresh);
+    bool (*Set)(Reader&, int n, const std::string& key, const std::string& value);
+    std::string (*Close)(Reader&, int n, bool fresh, bool failed);
+};
+
+std::string NoClose(Reader&, int, bool, bool)
+{
+    return "";
+}
+
+// [UserCertN] and [CaCertN]: a section makes the list at least that long.
+template <bool Ca>
+void OpenCert(Reader& r, int n, bool&)
+{
+    int32_t& count = Ca ? r.W->CaCertCount : r.W->UserCertCount;
+    count = std::max(count, n);
+    ++r.W->CertVersion;
+}
+
+template <bool Ca>
+bool SetCert(Reader& r, int n, const std::string& key, const std::string& value)
+{
+    return SetCertKey((Ca ? r.W->CaCerts : r.W->UserCerts)[n - 1], Ca, key, value);
+}
+
+// [Wlan], [WlanInterfaceN] and [WlanProfileN], read by the Native Wi-Fi service's part.
+constexpr char kWlan[] = "wlan";
+constexpr char kWlanInterface[] = "wlaninterface";
+constexpr char kWlanProfile[] = "wlanprofile";
+
+template <const char* Name>
+std::string WlanSectionName(int n)
+{
+    return Name == kWlan ? std::string(Name) : Name + std::to_string(n);
+}
+
+template <const char* Name>
+void OpenWlan(Reader& r, int n, bool&)
+{
+    BeginWlanSection(*r.W, WlanSectionName<Name>(n));
+}
+
+template <const char* Name>
+bool SetWlan(Reader& r, int n, const std::string& key, const std::string& value)
+{
+    return SetWlanKey(*r.W, WlanSectionName<Name>(n), key, value);
+}
+
+const SectionKind kSections[] = {
+    {"world", 0, [](Reader&, int, bool&) {},
+     [](Reader& r, int, const std::string& k, const std::string& v) { return SetWorldKey(r, *r.W, k, v); }, NoClose},
+    {"adapter", kMaxAdapters,
+     [](Reader& r, int n, bool& fresh) {
+         Adapter& a = r.W->Adapters[n - 1];
+         fresh = !a.Used;
+         if (fresh)
+             DefaultAdapter(a, n - 1);
+     },
+     [](Reader& r, int n, const std::string& k, const std::string& v) {
+         return SetAdapterKey(r, r.W->Adapters[n - 1], k, v);
+     },
+     [](Reader& r, int n, bool, bool) {
+         FinishAdapter(r.W->Adapters[n - 1]);
+         return std::string();
+     }},
+    {"network", kMaxNetworks,
+     [](Reader& r, int n, bool& fresh) {
+         Network& net = r.W->Networks[n - 1];
+         fresh = !net.Used;
+         if (fresh) {
+             DefaultNetwork(net, n);
+             net.Seen = r.Initial;  // networks of the world's start have been seen by a scan
+         }
+     },
+     [](Reader& r, int n, const std::string& k, const std::string& v) {
+         return SetNetworkKey(r, r.W->Networks[n - 1], k, v);
+     },
+     [](Reader& r, int n, bool fresh, bool failed) {
+         Network& net = r.W->Networks[n - 1];
+         std::string why = FinishNetwork(net);
+         if (fresh && (failed || !why.empty()))
+             std::memset(&net, 0, sizeof net);
+         else if (!net.InRange)
+             net.Seen = 0;
+         return why;
+     }},
+    {"connection", kMaxConnections,
+     [](Reader& r, int n, bool& fresh) {
+         Connection& c = r.W->Connections[n - 1];
+         fresh = !c.Used;
+         if (fresh) {
+             std::memset(&c, 0, sizeof c);
+             c.Used = 1;
+             c.Entry.Status = 2;
+             c.Entry.Characteristics = 1;
+         }
+     },
+     [](Reader& r, int n, const std::string& k, const std::string& v) {
+         return SetConnectionKey(r, r.W->Connections[n - 1], k, v);
+     },
+     NoClose},
+    {"usercert", kMaxCerts, OpenCert<false>, SetCert<false>, NoClose},
+    {"cacert", kMaxCerts, OpenCert<true>, SetCert<true>, NoClose},
+    // The Native Wi-Fi service: the numbered sections first, so that [Wlan] does not take
+    // their names.
+    {"wlaninterface", kMaxWlanInterfaces, OpenWlan<kWlanInterface>, SetWlan<kWlanInterface>, NoClose},
+    {"wlanprofile", kMaxWlanProfiles, OpenWlan<kWlanProfile>, SetWlan<kWlanProfile>, NoClose},
+    {"wlan", 0, OpenWlan<kWlan>, SetWlan<kWlan>, NoClose},
+};
+
+// "network12" -> kind "network", 12; 0 when the name has no number or a bad one.
+const SectionKind* FindSection(const std::string& name, int& number)
+{
+    for (const SectionKind& kind : kSections) {
+        size_t n = std::strlen(kind.Name);
+        if (name.compare(0, n, kind.Name) != 0)
+            continue;
+        std::string digits = name.substr(n);
+        if (kind.Count == 0) {
+            number = 1;
+            return digits.empty() ? &kind : nullptr;
+        }
+        if (digits.empty() || digits.size() > 4 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return nullptr;
+        number = std::atoi(digits.c_str());
+        return &kind;
+    }
+    return nullptr;
+}
+
+// Push-button windows open once the whole text is read, with its time scale.
+void OpenPushButtonWindows(Reader& r)
+{
+    for (int index : r.PbcOpened)
+        if (r.W->Networks[index].Used)
+            r.W->Networks[index].PbcUntil = WindowEnd(*r.W, r.Now, r.W->PbcWindowMs);
+}
+
+std::string Joined(const std::vector<std::string>& errors)
+{
+    std::string out;
+    for (const std::string& e : errors)
+        out += (out.empty() ? "" : "\n") + e;
+    return out;
+}
+
+// The next line that says something (not empty, not a comment), trimmed; false at the end.
+// A line with a NUL byte is reported and skipped.
+bool NextLine(Reader& r, const std::string& text, size_t& p, std::string& line)
+{
+    while (p < text.size()) {
+        size_t end = text.find('\n', p);
+        line = text.substr(p, end == std::string::npos ? std::string::npos : end - p);
+        p = end == std::string::npos ? text.size() : end + 1;
+        ++r.Line;
+        if (line.find('\0') != std::string::npos) {
+            r.Fail("NUL byte in the line");
+            continue;
+        }
+        line = TrimText(line);
+        if (!line.empty() && line[0] != ';' && line[0] != '#')
+            return true;
+    }
+    return false;
+}
+
+// "Key = value" -> ("key", "value"); false (reported) without '='.
+bool KeyValue(Reader& r, const std::string& line, std::string& key, std::string& value)
+{
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) {
+        r.Fail("expected key=value");
+        return false;
+    }
+    key = Lower(TrimText(line.substr(0, eq)));
+    value = TrimText(line.substr(eq + 1));
     return true;
 }
 
-// "Network12" -> ("network", 12); no number -> 1.
-int SectionNumber(const std::string& name, const char* prefix)
+// Reads the text section by section into r.W.
+void Read(Reader& r, const std::string& text)
 {
-    size_t n = std::strlen(prefix);
-    if (name.compare(0, n, prefix) != 0)
-        return 0;
-    if (name.size() == n)
-        return 1;
-    for (size_t i = n; i < name.size(); ++i)
-        if (!std::isdigit(static_cast<unsigned char>(name[i])))
-            return 0;
-    return std::atoi(name.c_str() + n);
+    const SectionKind* kind = nullptr;
+    int number = 0, headerLine = 0, refused = 0;
+    bool fresh = false, skipping = false;
+    std::string sectionName;
+    std::vector<uint8_t> saved;  // an edited network as it was before the section
+    auto close = [&] {
+        if (!kind)
+            return;
+        std::string why = kind->Close(r, number, fresh, refused > 0);
+        int line = r.Line;
+        r.Line = headerLine;
+        if (!why.empty())
+            r.Fail("[" + sectionName + "]: " + why);
+        bool isNetwork = std::strcmp(kind->Name, "network") == 0;
+        if (isNetwork && !fresh && !why.empty())
+            std::memcpy(&r.W->Networks[number - 1], saved.data(), sizeof(Network));  // the edit is refused
+        else if (isNetwork && fresh && (refused || !why.empty()))
+            r.Fail("[" + sectionName + "] not added");
+        r.Line = line;
+        kind = nullptr;
+    };
+    size_t p = 0;
+    std::string line, key, value;
+    while (NextLine(r, text, p, line)) {
+        if (line[0] == '[') {
+            close();
+            skipping = true;
+            size_t closing = line.find(']');
+            sectionName = Lower(TrimText(line.substr(1, closing == std::string::npos ? std::string::npos : closing - 1)));
+            headerLine = r.Line;
+            if (closing == std::string::npos || !TrimText(line.substr(closing + 1)).empty()) {
+                r.Fail("bad section line " + line);
+                continue;
+            }
+            const SectionKind* found = FindSection(sectionName, number);
+            if (!found) {
+                r.Fail("unknown section [" + sectionName + "]");
+                continue;
+            }
+            if (found->Count && (number < 1 || number > found->Count)) {
+                r.Fail("[" + sectionName + "]: number outside 1-" + std::to_string(found->Count));
+                continue;
+            }
+            bool duplicate = false;
+            for (const std::string& seen : r.Seen)
+                duplicate |= seen == sectionName;
+            if (duplicate) {
+                r.Fail("duplicate section [" + sectionName + "]");
+                continue;
+            }
+            r.Seen.push_back(sectionName);
+            kind = found;
+            skipping = false;
+            refused = 0;
+            fresh = false;
+            if (std::strcmp(kind->Name, "network") == 0) {
+                saved.resize(sizeof(Network));
+                std::memcpy(saved.data(), &r.W->Networks[number - 1], sizeof(Network));
+            }
+            kind->Open(r, number, fresh);
+            continue;
+        }
+        if (!KeyValue(r, line, key, value) || skipping)
+            continue;  // inside a refused section: already reported
+        if (!kind) {
+            r.Fail("key outside a section: " + key + "=" + value);
+            continue;
+        }
+        if (!kind->Set(r, number, key, value)) {
+            r.Fail("bad key or value: " + key + "=" + value);
+            ++refused;
+        }
+    }
+    close();
 }
 
 }  // namespace
 
-std::string LoadScenario(World& w, const char* text, uint64_t now)
+std::string LoadScenario(World& w, const std::string& text, uint64_t now)
 {
     ClearWorld(w, now);
-    return ApplyScenario(w, text, now);
+    Reader r(&w, now, true);
+    Read(r, text);
+    OpenPushButtonWindows(r);
+    FinishWlanWorld(w.Wlan);
+    return Joined(r.Errors);
 }
 
-std::string ApplyScenario(World& w, const char* text, uint64_t now)
+std::string ApplyScenario(World& w, const std::string& text, uint64_t now)
 {
-    (void)now;
-    std::string error;
-    std::string section;
-    Adapter* adapter = nullptr;
-    Network* network = nullptr;
-    Connection* connection = nullptr;
-    CertEntry* cert = nullptr;
-    bool certIsCa = false;
-    bool wlan = false;
-    int lineNo = 0;
-    auto fail = [&](const std::string& message) {
-        if (error.empty())
-            error = "line " + std::to_string(lineNo) + ": " + message;
-    };
-    auto finishNetwork = [&]() {
-        std::string why;
-        if (network && !FinishNetwork(*network, why)) {
-            fail(why);
-            network->Used = 0;
-        }
-        network = nullptr;
-    };
-    const char* p = text ? text : "";
-    while (*p) {
-        const char* end = std::strchr(p, '\n');
-        std::string line = end ? std::string(p, end) : std::string(p);
-        p = end ? end + 1 : p + line.size();
-        ++lineNo;
-        line = Trim(line);
-        if (line.empty() || line[0] == ';' || line[0] == '#')
-            continue;
-        if (line[0] == '[') {
-            finishNetwork();
-            size_t close = line.find(']');
-            section = Lower(Trim(line.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
-            adapter = nullptr;
-            connection = nullptr;
-            cert = nullptr;
-            wlan = false;
-            int number;
-            if (section == "world") {
-            } else if ((wlan = BeginWlanSection(w, section))) {
-            } else if ((number = SectionNumber(section, "adapter")) > 0) {
-                if (number > kMaxAdapters) {
-                    fail("adapter number above " + std::to_string(kMaxAdapters));
-                    section.clear();
-                    continue;
-                }
-                adapter = &w.Adapters[number - 1];
-                if (!adapter->Used)
-                    DefaultAdapter(w, *adapter, number - 1);
-            } else if ((number = SectionNumber(section, "network")) > 0) {
-                if (number > kMaxNetworks) {
-                    fail("network number above " + std::to_string(kMaxNetworks));
-                    section.clear();
-                    continue;
-                }
-                network = &w.Networks[number - 1];
-                if (!network->Used) {
-                    std::memset(network, 0, sizeof *network);
-                    DefaultNetwork(*network, number);
-                }
-            } else if ((number = SectionNumber(section, "connection")) > 0 && number <= kMaxConnections) {
-                connection = &w.Connections[number - 1];
-                if (!connection->Used) {
-                    std::memset(connection, 0, sizeof *connection);
-                    connection->Used = 1;
-                    connection->Entry.Status = 2;
-                    connection->Entry.Characteristics = 1;
-                }
-            } else if ((number = SectionNumber(section, "usercert")) > 0 && number <= kMaxCerts) {
-                cert = &w.UserCerts[number - 1];
-                certIsCa = false;
-                w.UserCertCount = std::max(w.UserCertCount, number);
-            } else if ((number = SectionNumber(section, "cacert")) > 0 && number <= kMaxCerts) {
-                cert = &w.CaCerts[number - 1];
-                certIsCa = true;
-                w.CaCertCount = std::max(w.CaCertCount, number);
-            } else {
-                fail("unknown section [" + section + "]");
-                section.clear();
-            }
-            continue;
-        }
-        size_t eq = line.find('=');
-        if (eq == std::string::npos) {
-            fail("expected key=value");
-            continue;
-        }
-        std::string key = Lower(Trim(line.substr(0, eq)));
-        std::string value = Trim(line.substr(eq + 1));
-        bool ok = false;
-        if (section == "world")
-            ok = SetWorldKey(w, key, value);
-        else if (adapter)
-            ok = SetAdapterKey(*adapter, key, value);
-        else if (network)
-            ok = SetNetworkKey(w, *network, key, value);
-        else if (connection)
-            ok = SetConnectionKey(*connection, key, value);
-        else if (cert)
-            ok = SetCertKey(*cert, certIsCa, key, value);
-        else if (wlan)
-            ok = SetWlanKey(w, section, key, value);
-        else if (section.empty())
-            ok = true;  // inside a refused section: already reported
-        if (!ok)
-            fail("bad key or value: " + key + "=" + value);
-    }
-    finishNetwork();
-    for (Adapter& a : w.Adapters)
-        if (a.Used)
-            FinishAdapter(a);
+    Reader r(&w, now, false);
+    Read(r, text);
+    OpenPushButtonWindows(r);
     FinishWlanWorld(w.Wlan);
-    return error;
+    return Joined(r.Errors);
+}
+
+std::string ReadNetworkKeys(const World& w, int n, const std::string& keys, uint64_t now, Network& out)
+{
+    Reader r(nullptr, now, false);
+    DefaultNetwork(out, n);
+    int refused = 0;
+    size_t p = 0;
+    std::string line, key, value;
+    while (NextLine(r, keys, p, line)) {
+        if (line[0] == '[') {
+            r.Fail("a network's keys cannot open a section: " + line);
+            ++refused;
+            continue;
+        }
+        if (!KeyValue(r, line, key, value)) {
+            ++refused;
+            continue;
+        }
+        if (!SetNetworkKey(r, out, key, value)) {
+            r.Fail("bad key or value: " + key + "=" + value);
+            ++refused;
+        }
+    }
+    std::string why = FinishNetwork(out);
+    if (!why.empty())
+        r.Fail(why);
+    if (!r.PbcOpened.empty())
+        out.PbcUntil = WindowEnd(w, now, w.PbcWindowMs);
+    if (!r.Errors.empty() || refused)
+        out.Used = 0;
+    return Joined(r.Errors);
 }
 
 }  // namespace sim

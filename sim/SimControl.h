@@ -7,7 +7,8 @@
 // Tandrel.exe with the same TANDREL_SIM_WORLD controls it through these same functions from
 // its own process; the first process to open a name creates the world from the scenario
 // file (TANDREL_SIM_SCENARIO, else Scenario.ini in the program folder, else the built-in
-// default). The world lives as long as one process has it open.
+// default). The world lives as long as one process has it open, or a keeper holds it
+// (SimKeeper.exe, started by scripts/run.sh and by Sim_KeepWorld).
 //
 // Call record: every call of every stand-in is one entry whose text is
 //   Name(arg,arg,...)
@@ -29,32 +30,49 @@
 extern "C" {
 #endif
 
-// Fault modes of Sim_SetFault.
+// Fault modes of Sim_SetFault and Sim_AddFaultStep.
 enum
 {
-    SIM_FAULT_NONE = 0,
-    SIM_FAULT_FAIL = 1,    // the call does nothing and returns value
+    SIM_FAULT_NONE = 0,    // the call acts and returns its own result (outputs still shaped)
+    SIM_FAULT_FAIL = 1,    // the call does nothing, writes nothing and returns value
     SIM_FAULT_RETURN = 2,  // the call acts, then returns value
     SIM_FAULT_BLOCK = 3,   // the call waits value ms of world time (0: until released), then acts
 };
 
 // ---- the world ----
 // Binds this process (and, through the environment, its children) to the named world.
+// Calls in flight end on the world they started on.
 SIMCONTROL_API int Sim_OpenWorld(const char* name);
+// Lets go of the world; the next call binds again to TANDREL_SIM_WORLD's world.
+SIMCONTROL_API void Sim_CloseWorld(void);
+// 1: starts the keeper of this world (SimKeeper.exe beside SimWorld.dll), which holds it
+// until Sim_KeepWorld(0) or the end of this process, so that the world outlives every
+// program on it. 1 when the world is kept (0: when a keeper was ended).
+SIMCONTROL_API int Sim_KeepWorld(int keep);
 // A fresh world from scenario text (NULL: the scenario file or the built-in default).
 // 1 on success; 0 when the text has an error (what could be read is applied).
 SIMCONTROL_API int Sim_ResetWorld(const char* scenarioText);
 // Applies scenario text to the world as it stands ("[Network3]\nSignal=20").
 SIMCONTROL_API int Sim_ApplyScenario(const char* scenarioText);
-// The last scenario error ("line 4: bad key or value: Channel=x"), "" when none.
+// The errors of the last scenario or control call, one line each ("line 4: bad key or
+// value: channel=x"), "" when none.
 SIMCONTROL_API int Sim_GetLastError(char* text, int size);
-// Real ms per world ms: 1 real time, 0.01 a hundred times faster, 0 no delays at all.
-SIMCONTROL_API void Sim_SetTimeScale(double scale);
+// Real ms per world ms, 0-1000: 1 real time, 0.01 a hundred times faster, 0 no delays at
+// all (windows stay open until closed). 0 for a scale outside that range.
+SIMCONTROL_API int Sim_SetTimeScale(double scale);
 
 // ---- adapters (index 0 is [Adapter1]) ----
 // Plug in (1) or pull (0); deliver 1 sends WM_DEVICECHANGE to every top-level window of
 // each process that has Pendrask.dll loaded, 0 only changes the world.
 SIMCONTROL_API int Sim_PlugAdapter(int adapter, int plugged, int deliver);
+// Disables (1) or enables (0) the adapter in the system: a removal (an arrival) notice as
+// for a pull, and the link is lost; it stays in the adapter lists with its disabled flag.
+SIMCONTROL_API int Sim_SetAdapterDisabled(int adapter, int disabled, int deliver);
+// The computer suspends: every link drops; deliver sends WM_POWERBROADCAST PBT_APMSUSPEND.
+SIMCONTROL_API int Sim_Suspend(int deliver);
+// It resumes (PBT_APMRESUMEAUTOMATIC, then PBT_APMRESUMESUSPEND). reenumerate: every plugged
+// adapter comes back as a new device (QV_Initialize is needed again) with an arrival notice.
+SIMCONTROL_API int Sim_Resume(int reenumerate, int deliver);
 // Software (software 1) or hardware (0) radio switch.
 SIMCONTROL_API int Sim_SetRadio(int adapter, int software, int on);
 // Presses the adapter's hardware WPS button (sets the latch).
@@ -62,21 +80,28 @@ SIMCONTROL_API int Sim_PressButton(int adapter);
 
 // ---- the air ----
 // Adds (or replaces, same Bssid) a network from the keys of a [Network] section, lines
-// separated by '\n'. It becomes associable after the next scan. Index or -1.
+// separated by '\n' (no section lines). It becomes associable after the next scan. Index,
+// or -1 with nothing changed.
 SIMCONTROL_API int Sim_AddNetwork(const char* keys);
 // Changes one key of the network with that BSSID ("00:1A:2B:3C:00:05").
 SIMCONTROL_API int Sim_SetNetworkValue(const char* bssid, const char* key, const char* value);
 // The network leaves range; an association with it drops.
 SIMCONTROL_API int Sim_RemoveNetwork(const char* bssid);
-// Opens the access point's push-button window for worldMs.
+// Opens the access point's push-button window for worldMs (0 closes it).
 SIMCONTROL_API int Sim_OpenPbcWindow(const char* bssid, int worldMs);
 
 // ---- faults ----
-// function: an export name ("QV_SiteSurveyEx", "VimburyOrd2", "GetDeviceInfo"); count:
-// calls it applies to, -1 (or 0) always. Mode SIM_FAULT_NONE clears it. A failing call of a
-// pointer result returns null for value 0 (GetDeviceInfo: an empty record otherwise).
+// A function's fault script is a list of steps; each applies to its next `count` calls
+// (-1 or 0: for good), then the next step takes over; a spent script ends.
+// function: an export name ("QV_SiteSurveyEx", "VimburyOrd2", "GetDeviceInfo"). Sim_SetFault
+// replaces the script by one step (mode SIM_FAULT_NONE: none). A failing call of a pointer
+// result returns null for value 0 (GetDeviceInfo: an empty record otherwise).
 SIMCONTROL_API int Sim_SetFault(const char* function, int mode, int count, int value);
-// Lets every call blocked in that function go on.
+// Appends a step; outputs says what the call's output arguments receive (sim/Outputs.h,
+// sim/README.md): "status=5", "credential.AuthenticationType=0x22;credential.WepKeySize=26".
+// 0 with Sim_GetLastError for an unknown argument or a value that does not fit.
+SIMCONTROL_API int Sim_AddFaultStep(const char* function, int mode, int count, int value, const char* outputs);
+// Lets every call blocked in that function go on and ends the blocking step.
 SIMCONTROL_API int Sim_ReleaseFault(const char* function);
 SIMCONTROL_API void Sim_ClearFaults(void);
 
@@ -91,9 +116,11 @@ SIMCONTROL_API void Sim_ClearCalls(void);
 
 // ---- read back ----
 // A value of the world as text; 1 when the key is known. adapter -1 for world keys:
-//   lastpin loggedoff sharing sharing.adapter sharing.public ord5 revuvor.count revuvor.log
+//   lastpin loggedoff asleep sharing sharing.adapter sharing.public ord5 revuvor.count
+//   revuvor.log
 // adapter keys:
-//   mode (station|ap|mesh) meshrole meshid plugged radio hwradio button zeroconfig wds
+//   mode (station|ap|mesh) meshrole meshid plugged disabled radio hwradio button zeroconfig
+//   wds
 //   ip mask gateway ipsource (dhcp|fixed) link.state link.type link.ssid link.bssid
 //   link.media link.signal link.channel link.auth link.wepmismatch ap.key ap.hidden
 //   ap.autochannel ap.filtertype ap.filters ap.locked

@@ -1,25 +1,45 @@
-// SimWorld.dll: opens the named shared world and its mutex, keeps the call record and the
-// fault switches, and exports the control interface that tests use.
+// SimWorld.dll: binds this process to a named shared world and its mutex, keeps the call
+// record and the fault scripts, and exports the control interface that tests use.
+//
+// A binding is one world as this process sees it: the named mutex, the section and its
+// view. A lock takes the mutex of the binding in force and releases that same one; a
+// switch to another world (Sim_OpenWorld, Sim_CloseWorld) lets the calls in flight end on
+// the world they locked, and the old view goes when the last of them has left.
 #define SIMWORLD_BUILD
 #include "sim/SimControl.h"
 #include "sim/SimCore.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace sim;
 
 namespace {
 
-HANDLE g_openGuard;          // this process's guard while it opens a world
-HANDLE g_mutex;
-World* g_world;
+struct Binding
+{
+    HANDLE Mutex;
+    HANDLE Mapping;
+    World* View;
+    int Users;                   // locks taken and not yet released
+    bool Retired;                // no longer the one in force
+};
+
+CRITICAL_SECTION g_bindLock;     // guards the bindings; held for a few instructions only
+Binding* g_current;
+std::vector<Binding*> g_bindings;
+HANDLE g_openGuard;              // one opening at a time in this process
+HANDLE g_keeper;                 // the keeper this process started
 std::string g_lastError;
+bool g_isTandrel;                // this process is Tandrel.exe
+int g_revuvorHidden = -1;        // what this process last did with its REVUVOR.exe
 
 std::string WorldName()
 {
@@ -28,14 +48,22 @@ std::string WorldName()
     return n && n < sizeof name ? name : "Default";
 }
 
-std::string ProgramFolder()
+std::string FolderOf(HMODULE module)
 {
     char path[MAX_PATH] = {};
-    ::GetModuleFileNameA(nullptr, path, MAX_PATH - 1);
+    ::GetModuleFileNameA(module, path, MAX_PATH - 1);
     char* slash = std::strrchr(path, '\\');
     if (slash)
         slash[1] = '\0';
     return path;
+}
+
+HMODULE ThisModule()
+{
+    HMODULE self = nullptr;
+    ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         reinterpret_cast<LPCSTR>(&WorldName), &self);
+    return self;
 }
 
 // The scenario text a new world starts from.
@@ -43,7 +71,7 @@ std::string ScenarioText()
 {
     char path[MAX_PATH] = {};
     DWORD n = ::GetEnvironmentVariableA("TANDREL_SIM_SCENARIO", path, sizeof path);
-    std::string file = n && n < sizeof path ? std::string(path) : ProgramFolder() + "Scenario.ini";
+    std::string file = n && n < sizeof path ? std::string(path) : FolderOf(nullptr) + "Scenario.ini";
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return DefaultScenarioText();
@@ -58,7 +86,55 @@ void Acquire(HANDLE mutex)
     ::WaitForSingleObject(mutex, INFINITE);
 }
 
-void OpenNamedWorld(const std::string& name)
+// Unique among the worlds and resets this computer sees.
+uint64_t NewEpoch()
+{
+    static LONG counter;
+    return (::GetTickCount64() << 24) ^ (static_cast<uint64_t>(::GetCurrentProcessId()) << 8) ^
+           static_cast<uint64_t>(::InterlockedIncrement(&counter));
+}
+
+// Windows keeps each adapter's connection name in the registry; Wine has no such keys.
+void WriteConnectionNames(const World& w)
+{
+    for (const Adapter& a : w.Adapters) {
+        if (!a.Used || !a.Name[0] || std::strchr(a.Name, '\\') || !a.ConnectionName[0])
+            continue;
+        std::string path = std::string("SYSTEM\\CurrentControlSet\\Control\\Network\\"
+                                       "{4D36E972-E325-11CE-BFC1-08002BE10318}\\") +
+                           a.Name + "\\Connection";
+        HKEY key;
+        if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                              nullptr) != ERROR_SUCCESS)
+            continue;
+        ::RegSetValueExA(key, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(a.ConnectionName),
+                         static_cast<DWORD>(std::strlen(a.ConnectionName) + 1));
+        ::RegCloseKey(key);
+    }
+}
+
+std::string LoadWorld(World& w, const std::string& text)
+{
+    std::string error = LoadScenario(w, text, SimNowMs());
+    w.Epoch = NewEpoch();
+    WriteConnectionNames(w);
+    return error;
+}
+
+// The DHCP server program goes missing from (and comes back to) the program folder of the
+// Tandrel.exe that would start it.
+void SyncRevuvorFile(bool missing)
+{
+    std::string folder = FolderOf(nullptr);
+    std::string present = folder + "REVUVOR.exe", hidden = folder + "REVUVOR.exe.missing";
+    if (missing)
+        ::MoveFileExA(present.c_str(), hidden.c_str(), MOVEFILE_REPLACE_EXISTING);
+    else if (::GetFileAttributesA(present.c_str()) == INVALID_FILE_ATTRIBUTES)
+        ::MoveFileA(hidden.c_str(), present.c_str());
+    g_revuvorHidden = missing;
+}
+
+Binding* OpenBinding(const std::string& name)
 {
     std::string mutexName = "Local\\TandrelSimMutex." + name;
     std::string mapName = "Local\\TandrelSimWorld." + name;
@@ -73,23 +149,67 @@ void OpenNamedWorld(const std::string& name)
         ::ReleaseMutex(mutex);
         ::ExitProcess(92);
     }
-    if (!existed || world->Magic != kWorldMagic || world->Size != sizeof(World)) {
-        std::string text = ScenarioText();
-        g_lastError = LoadScenario(*world, text.c_str(), SimNowMs());
-    }
+    if (!existed || world->Magic != kWorldMagic || world->Size != sizeof(World))
+        g_lastError = LoadWorld(*world, ScenarioText());
     ::ReleaseMutex(mutex);
-    // Earlier views stay mapped: another thread may still be reading one.
-    g_mutex = mutex;
-    g_world = world;
+    return new Binding{mutex, mapping, world, 0, false};
+}
+
+void Dispose(Binding* b)
+{
+    ::UnmapViewOfFile(b->View);
+    ::CloseHandle(b->Mapping);
+    ::CloseHandle(b->Mutex);
+    delete b;
+}
+
+// Makes `next` (or none) the binding in force; the old one goes once its locks are released.
+void Rebind(Binding* next)
+{
+    ::EnterCriticalSection(&g_bindLock);
+    Binding* old = g_current;
+    g_current = next;
+    if (next)
+        g_bindings.push_back(next);
+    bool free = false;
+    if (old) {
+        old->Retired = true;
+        free = old->Users == 0;
+        if (free)
+            g_bindings.erase(std::find(g_bindings.begin(), g_bindings.end(), old));
+    }
+    ::LeaveCriticalSection(&g_bindLock);
+    if (free) {
+        Dispose(old);
+        return;
+    }
+    // Wait a little for the calls in flight on the old world; a thread killed inside one
+    // would hold its view for good, so the wait is bounded.
+    for (int i = 0; old && i < 2000; ++i) {
+        ::EnterCriticalSection(&g_bindLock);
+        bool gone = std::find(g_bindings.begin(), g_bindings.end(), old) == g_bindings.end();
+        ::LeaveCriticalSection(&g_bindLock);
+        if (gone)
+            break;
+        ::Sleep(1);
+    }
+}
+
+Binding* CurrentBinding()
+{
+    ::EnterCriticalSection(&g_bindLock);
+    Binding* b = g_current;
+    ::LeaveCriticalSection(&g_bindLock);
+    return b;
 }
 
 void EnsureOpen()
 {
-    if (g_world)
+    if (CurrentBinding())
         return;
     Acquire(g_openGuard);
-    if (!g_world)
-        OpenNamedWorld(WorldName());
+    if (!CurrentBinding())
+        Rebind(OpenBinding(WorldName()));
     ::ReleaseMutex(g_openGuard);
 }
 
@@ -115,7 +235,7 @@ std::string Text(const uint8_t* bytes, size_t length)
 std::string Macs(const uint8_t (*list)[6], int count)
 {
     std::string out;
-    for (int i = 0; i < count && i < 16; ++i)
+    for (int i = 0; i < count; ++i)
         out += (i ? "," : "") + MacText(list[i]);
     return out;
 }
@@ -181,6 +301,7 @@ bool AdapterValue(const Adapter& a, const std::string& key, std::string& out)
     if (key == "meshrole") return num(a.MeshRole);
     if (key == "meshid") { out = a.MeshId; return true; }
     if (key == "plugged") return num(a.Plugged);
+    if (key == "disabled") return num(a.Disabled);
     if (key == "radio") return num(a.Radio);
     if (key == "hwradio") return num(a.HardwareRadio);
     if (key == "button") return num(a.ButtonLatch);
@@ -214,6 +335,7 @@ bool WorldValue(const World& w, const std::string& key, std::string& out)
 {
     if (key == "lastpin") out = w.LastPin;
     else if (key == "loggedoff") out = std::to_string(w.LoggedOff);
+    else if (key == "asleep") out = std::to_string(w.Asleep);
     else if (key == "sharing") out = std::to_string(w.SharingOn);
     else if (key == "sharing.adapter") out = w.SharedAdapterSide;
     else if (key == "sharing.public") out = w.SharedPublicSide;
@@ -232,12 +354,31 @@ bool WorldValue(const World& w, const std::string& key, std::string& out)
     return true;
 }
 
+// A control call's value may not reach into other lines or sections.
+bool OneLine(const char* text)
+{
+    return text && !std::strpbrk(text, "\r\n");
+}
+
+std::string KeeperEventName()
+{
+    return "Local\\TandrelSimKeeper." + WorldName();
+}
+
 }  // namespace
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
 {
-    if (reason == DLL_PROCESS_ATTACH)
+    if (reason == DLL_PROCESS_ATTACH) {
+        ::InitializeCriticalSection(&g_bindLock);
         g_openGuard = ::CreateMutexA(nullptr, FALSE, nullptr);
+        char exe[MAX_PATH] = {};
+        ::GetModuleFileNameA(nullptr, exe, MAX_PATH - 1);
+        const char* base = std::strrchr(exe, '\\');
+        g_isTandrel = ::_stricmp(base ? base + 1 : exe, "Tandrel.exe") == 0;
+    } else if (reason == DLL_PROCESS_DETACH && g_revuvorHidden == 1) {
+        SyncRevuvorFile(false);  // the file comes back with the program's end
+    }
     return TRUE;
 }
 
@@ -250,15 +391,41 @@ uint64_t SimNowMs()
 
 World* SimLockWorld()
 {
-    EnsureOpen();
-    Acquire(g_mutex);
-    AdvanceWorld(*g_world, SimNowMs());
-    return g_world;
+    Binding* b = nullptr;
+    while (!b) {
+        EnsureOpen();
+        ::EnterCriticalSection(&g_bindLock);
+        b = g_current;
+        if (b)
+            ++b->Users;
+        ::LeaveCriticalSection(&g_bindLock);
+    }
+    Acquire(b->Mutex);
+    World* w = b->View;
+    AdvanceWorld(*w, SimNowMs());
+    if (g_isTandrel && g_revuvorHidden != (w->RevuvorMissing ? 1 : 0))
+        SyncRevuvorFile(w->RevuvorMissing);
+    return w;
 }
 
-void SimUnlockWorld()
+void SimUnlockWorld(World* world)
 {
-    ::ReleaseMutex(g_mutex);
+    Binding* b = nullptr;
+    ::EnterCriticalSection(&g_bindLock);
+    for (Binding* candidate : g_bindings)
+        if (candidate->View == world && candidate->Users > 0)
+            b = candidate;
+    ::LeaveCriticalSection(&g_bindLock);
+    if (!b)
+        return;
+    ::ReleaseMutex(b->Mutex);
+    ::EnterCriticalSection(&g_bindLock);
+    bool free = --b->Users == 0 && b->Retired;
+    if (free)
+        g_bindings.erase(std::find(g_bindings.begin(), g_bindings.end(), b));
+    ::LeaveCriticalSection(&g_bindLock);
+    if (free)
+        Dispose(b);
 }
 
 void SimSleepWorldMs(int64_t worldMs)
@@ -275,24 +442,17 @@ void SimSleepWorldMs(int64_t worldMs)
 SimFaultAction SimBeginCall(const char* function, const std::string& args)
 {
     std::string text = std::string(function) + "(" + args + ")";
-    SimFaultAction action{kFaultNone, 0};
-    uint32_t released = 0;
+    FaultAction step;
     uint64_t deadline = 0;
     {
         WorldLock w;
         uint64_t now = SimNowMs();
         RecordCall(*w, text.c_str(), ::GetCurrentThreadId(), ::GetCurrentProcessId(), now - w->CreatedAt);
-        Fault* f = FindFault(*w, function);
-        if (!f)
-            return action;
-        action.Mode = f->Mode;
-        action.Value = f->Value;
-        released = f->Released;
-        if (f->Mode == kFaultBlock && f->Value > 0)
-            deadline = now + ScaledMs(*w, f->Value);
-        if (f->Count > 0 && --f->Count == 0)
-            f->Mode = kFaultNone;  // this call is the last one it applies to
+        step = TakeFaultStep(*w, function);
+        if (step.Mode == kFaultBlock && step.Value > 0)
+            deadline = now + ScaledMs(*w, step.Value);
     }
+    SimFaultAction action{step.Mode, step.Value, function, std::move(step.Outputs)};
     if (action.Mode != kFaultBlock)
         return action;
     // Blocked without the lock, until released or the deadline.
@@ -301,7 +461,7 @@ SimFaultAction SimBeginCall(const char* function, const std::string& args)
             WorldLock w;
             bool go = false;
             for (const Fault& f : w->Faults)
-                if (std::strcmp(f.Function, function) == 0 && f.Released != released)
+                if (std::strcmp(f.Function, function) == 0 && f.Released != step.Released)
                     go = true;
             if (go || (deadline && SimNowMs() >= deadline))
                 break;
@@ -315,20 +475,73 @@ SimFaultAction SimBeginCall(const char* function, const std::string& args)
 
 int Sim_OpenWorld(const char* name)
 {
-    if (!name || !*name || std::strlen(name) > 100)
+    if (!name || !*name || std::strlen(name) > 100 || std::strpbrk(name, "\\"))
         return 0;
     ::SetEnvironmentVariableA("TANDREL_SIM_WORLD", name);
     Acquire(g_openGuard);
-    OpenNamedWorld(name);
+    Rebind(OpenBinding(name));
     ::ReleaseMutex(g_openGuard);
     return 1;
+}
+
+void Sim_CloseWorld(void)
+{
+    Acquire(g_openGuard);
+    Rebind(nullptr);
+    ::ReleaseMutex(g_openGuard);
+}
+
+int Sim_KeepWorld(int keep)
+{
+    std::string eventName = KeeperEventName();
+    HANDLE event = ::OpenEventA(EVENT_MODIFY_STATE, FALSE, eventName.c_str());
+    if (!keep) {
+        if (event) {
+            ::SetEvent(event);
+            ::CloseHandle(event);
+        }
+        if (g_keeper) {
+            ::WaitForSingleObject(g_keeper, 10000);
+            ::CloseHandle(g_keeper);
+            g_keeper = nullptr;
+        }
+        return event != nullptr;
+    }
+    if (event) {
+        ::CloseHandle(event);
+        return 1;  // kept already
+    }
+    EnsureOpen();  // TANDREL_SIM_WORLD names the world; the keeper inherits it
+    std::string command = "\"" + FolderOf(ThisModule()) + "SimKeeper.exe\" -parent " +
+                          std::to_string(::GetCurrentProcessId());
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
+                          &startup, &info))
+        return 0;
+    ::CloseHandle(info.hThread);
+    if (g_keeper)
+        ::CloseHandle(g_keeper);
+    g_keeper = info.hProcess;
+    // Ready once it holds the world and shows its stop event.
+    for (int i = 0; i < 10000; ++i) {
+        event = ::OpenEventA(SYNCHRONIZE, FALSE, eventName.c_str());
+        if (event) {
+            ::CloseHandle(event);
+            return 1;
+        }
+        if (::WaitForSingleObject(g_keeper, 1) == WAIT_OBJECT_0)
+            break;
+    }
+    return 0;
 }
 
 int Sim_ResetWorld(const char* scenarioText)
 {
     std::string text = scenarioText ? scenarioText : ScenarioText();
     WorldLock w;
-    g_lastError = LoadScenario(*w, text.c_str(), SimNowMs());
+    g_lastError = LoadWorld(*w, text);
     return g_lastError.empty();
 }
 
@@ -336,6 +549,7 @@ int Sim_ApplyScenario(const char* scenarioText)
 {
     WorldLock w;
     g_lastError = ApplyScenario(*w, scenarioText ? scenarioText : "", SimNowMs());
+    WriteConnectionNames(*w);
     return g_lastError.empty();
 }
 
@@ -345,10 +559,13 @@ int Sim_GetLastError(char* text, int size)
     return static_cast<int>(g_lastError.size());
 }
 
-void Sim_SetTimeScale(double scale)
+int Sim_SetTimeScale(double scale)
 {
+    if (!ValidTimeScale(scale))
+        return 0;
     WorldLock w;
-    w->TimeScale = scale < 0 ? 0 : scale;
+    w->TimeScale = scale;
+    return 1;
 }
 
 int Sim_PlugAdapter(int adapter, int plugged, int deliver)
@@ -357,6 +574,33 @@ int Sim_PlugAdapter(int adapter, int plugged, int deliver)
     if (!AdapterAt(*w, adapter))
         return 0;
     PlugAdapter(*w, adapter, plugged != 0, deliver != 0);
+    return 1;
+}
+
+int Sim_SetAdapterDisabled(int adapter, int disabled, int deliver)
+{
+    WorldLock w;
+    if (!AdapterAt(*w, adapter))
+        return 0;
+    DisableAdapter(*w, adapter, disabled != 0, deliver != 0);
+    return 1;
+}
+
+int Sim_Suspend(int deliver)
+{
+    WorldLock w;
+    if (w->Asleep)
+        return 0;
+    Suspend(*w, deliver != 0);
+    return 1;
+}
+
+int Sim_Resume(int reenumerate, int deliver)
+{
+    WorldLock w;
+    if (!w->Asleep)
+        return 0;
+    Resume(*w, reenumerate != 0, deliver != 0);
     return 1;
 }
 
@@ -386,49 +630,41 @@ int Sim_AddNetwork(const char* keys)
         return -1;
     WorldLock w;
     int slot = -1;
-    uint8_t bssid[6];
-    // Same BSSID: replace that network; else the first free slot.
-    const char* b = std::strstr(keys, "Bssid=");
-    if (b && ParseMac(std::string(b + 6, strcspn(b + 6, "\r\n")).c_str(), bssid))
-        slot = FindNetwork(*w, bssid);
     for (int i = 0; slot < 0 && i < kMaxNetworks; ++i)
         if (!w->Networks[i].Used)
             slot = i;
+    Network n;
+    g_lastError = ReadNetworkKeys(*w, (slot < 0 ? 0 : slot) + 1, keys, SimNowMs(), n);
+    if (!g_lastError.empty())
+        return -1;
+    // Same BSSID: that network is replaced.
+    int same = FindNetwork(*w, n.Bssid);
+    if (same >= 0) {
+        NetworkLeft(*w, same);
+        slot = same;
+    }
     if (slot < 0) {
         g_lastError = "no room for another network";
         return -1;
     }
-    Network saved = w->Networks[slot];
-    std::memset(&w->Networks[slot], 0, sizeof(Network));
-    std::string text = "[Network" + std::to_string(slot + 1) + "]\n" + keys;
-    g_lastError = ApplyScenario(*w, text.c_str(), SimNowMs());
-    Network& n = w->Networks[slot];
-    if (!g_lastError.empty() || !n.Used) {
-        n = saved;
-        if (g_lastError.empty())
-            g_lastError = "network refused";
-        return -1;
-    }
-    n.Seen = 0;
+    n.Seen = 0;  // associable after the next scan
+    w->Networks[slot] = n;
     return slot;
 }
 
 int Sim_SetNetworkValue(const char* bssid, const char* key, const char* value)
 {
-    if (!key || !value)
+    if (!OneLine(key) || !OneLine(value) || std::strpbrk(key, "=[]"))
         return 0;
     WorldLock w;
     int i = NetworkByBssid(*w, bssid);
     if (i < 0)
         return 0;
     bool wasInRange = w->Networks[i].InRange;
-    Network saved = w->Networks[i];
     std::string text = "[Network" + std::to_string(i + 1) + "]\n" + key + "=" + value + "\n";
-    g_lastError = ApplyScenario(*w, text.c_str(), SimNowMs());
-    if (!g_lastError.empty() || !w->Networks[i].Used) {
-        w->Networks[i] = saved;
+    g_lastError = ApplyScenario(*w, text, SimNowMs());
+    if (!g_lastError.empty())
         return 0;
-    }
     if (wasInRange && !w->Networks[i].InRange)
         NetworkLeft(*w, i);
     return 1;
@@ -451,36 +687,28 @@ int Sim_OpenPbcWindow(const char* bssid, int worldMs)
     if (i < 0)
         return 0;
     w->Networks[i].Wps = 1;
-    w->Networks[i].PbcUntil = SimNowMs() + std::max<uint64_t>(ScaledMs(*w, worldMs), 1);
+    w->Networks[i].PbcUntil = WindowEnd(*w, SimNowMs(), worldMs);
     return 1;
 }
 
 int Sim_SetFault(const char* function, int mode, int count, int value)
 {
-    if (!function || !*function || std::strlen(function) >= sizeof(Fault::Function))
-        return 0;
     WorldLock w;
-    Fault* slot = nullptr;
-    for (Fault& f : w->Faults)
-        if (std::strcmp(f.Function, function) == 0)
-            slot = &f;
-    // A spent slot keeps its name while a blocked call may still wait on it: take unnamed first.
-    for (int i = 0; !slot && i < kMaxFaults; ++i)
-        if (w->Faults[i].Mode == kFaultNone && !w->Faults[i].Function[0])
-            slot = &w->Faults[i];
-    for (int i = 0; !slot && i < kMaxFaults; ++i)
-        if (w->Faults[i].Mode == kFaultNone)
-            slot = &w->Faults[i];
-    if (!slot)
-        return 0;
-    uint32_t released = slot->Released;
-    std::memset(slot, 0, sizeof *slot);
-    std::strcpy(slot->Function, function);
-    slot->Mode = mode;
-    slot->Count = count == 0 ? -1 : count;
-    slot->Value = value;
-    slot->Released = released;
-    return 1;
+    if (mode == SIM_FAULT_NONE && function) {
+        if (Fault* f = FindFault(*w, function))
+            ClearFault(*f);
+        g_lastError.clear();
+        return 1;
+    }
+    g_lastError = AddFaultStep(*w, function, false, mode, count, value, "");
+    return g_lastError.empty();
+}
+
+int Sim_AddFaultStep(const char* function, int mode, int count, int value, const char* outputs)
+{
+    WorldLock w;
+    g_lastError = AddFaultStep(*w, function, true, mode, count, value, outputs ? outputs : "");
+    return g_lastError.empty();
 }
 
 int Sim_ReleaseFault(const char* function)
@@ -492,8 +720,9 @@ int Sim_ReleaseFault(const char* function)
     for (Fault& f : w->Faults)
         if (std::strcmp(f.Function, function) == 0) {
             ++f.Released;
-            if (f.Mode == kFaultBlock)
-                f.Mode = kFaultNone;
+            // The block in force ends; a later step of the script takes over.
+            if (f.Current < f.StepCount && f.Steps[f.Current].Mode == kFaultBlock)
+                ++f.Current;
             found = 1;
         }
     return found;
@@ -504,8 +733,9 @@ void Sim_ClearFaults(void)
     WorldLock w;
     for (Fault& f : w->Faults) {
         ++f.Released;
-        f.Mode = kFaultNone;
+        ClearFault(f);
     }
+    w->FaultTextUsed = 0;
 }
 
 int Sim_GetCallCount(void)

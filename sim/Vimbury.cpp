@@ -24,6 +24,15 @@ void Put(char* out, size_t size, const char* text)
     out[n] = '\0';
 }
 
+// The plugged adapter of that name (its NicGuid), or null.
+const Adapter* FindAdapter(const World& w, const char* name)
+{
+    for (const Adapter& a : w.Adapters)
+        if (a.Used && a.Plugged && name && std::strncmp(a.Name, name, sizeof a.Name) == 0)
+            return &a;
+    return nullptr;
+}
+
 Connection* FindConnection(World& w, const char* name)
 {
     for (Connection& c : w.Connections)
@@ -46,14 +55,15 @@ void EndSharing(World& w)
 QVBOOL VimburyOrd1(const char* adapter, IcsConnectionEntry* entries, int* count, int uiType)
 {
     SIM_CALL(QVBOOL, Q(adapter, 50) + "," + std::to_string(uiType));
+    SIM_OUTPUTS;
+    outputs_.Bind("entries", entries);
+    outputs_.Bind("count", count);
     WorldLock w;
     if (!entries || !count)
         SIM_RESULT(QVBOOL, 0);
     // The adapter's own connection is never listed.
-    const char* own = "";
-    for (const Adapter& a : w->Adapters)
-        if (a.Used && adapter && std::strncmp(a.Name, adapter, sizeof a.Name) == 0)
-            own = a.ConnectionName;
+    const Adapter* a = FindAdapter(*w, adapter);
+    const char* own = a ? a->ConnectionName : "";
     int n = 0;
     for (const Connection& c : w->Connections) {
         if (!c.Used || n == 10 || std::strcmp(c.Entry.ConnectionName, own) == 0)
@@ -72,8 +82,9 @@ QVBOOL VimburyOrd2(int enable, const char* adapterSide, const char* publicSide)
         EndSharing(*w);
         SIM_RESULT(QVBOOL, 1);
     }
+    // Sharing goes toward one of the computer's adapters, from a connected connection.
     Connection* c = FindConnection(*w, publicSide);
-    if (w->CheckIcsFalse != 0 || !c || c->Entry.Status != 2 || !adapterSide)
+    if (w->CheckIcsFalse != 0 || !c || c->Entry.Status != 2 || !FindAdapter(*w, adapterSide))
         SIM_RESULT(QVBOOL, 0);
     EndSharing(*w);
     w->SharingOn = 1;
@@ -86,6 +97,10 @@ QVBOOL VimburyOrd2(int enable, const char* adapterSide, const char* publicSide)
 QVBOOL VimburyOrd3(unsigned char* sharing, char* adapterSide, char* publicSide)
 {
     SIM_CALL(QVBOOL, "");
+    SIM_OUTPUTS;
+    outputs_.Bind("sharing", sharing);
+    outputs_.Bind("adapterSide", adapterSide);
+    outputs_.Bind("publicSide", publicSide);
     WorldLock w;
     if (sharing)
         *sharing = w->SharingOn ? 1 : 0;
@@ -97,6 +112,8 @@ QVBOOL VimburyOrd3(unsigned char* sharing, char* adapterSide, char* publicSide)
 int VimburyOrd4(char* name, int size)
 {
     SIM_CALL(int, std::to_string(size));
+    SIM_OUTPUTS;
+    outputs_.Bind("name", name, size > 0 ? static_cast<size_t>(size) : 0);
     WorldLock w;
     if (name && size > 0)
         Put(name, static_cast<size_t>(size), w->SharingOn ? w->SharedPublicSide : "");
@@ -132,6 +149,9 @@ QVBOOL CheckICS(void)
 QVBOOL Get_Hi_Speed_Adapter(void* info, char* name)
 {
     SIM_CALL(QVBOOL, "");
+    SIM_OUTPUTS;
+    outputs_.Bind("info", info);
+    outputs_.Bind("name", name);
     WorldLock w;
     if (info)
         std::memset(info, 0, 32);

@@ -29,7 +29,7 @@ public:
         bool wake = m_world->Wlan.EventSequence != m_events || sim::NextWlanDue(m_world->Wlan) != m_due;
         uint32_t pids[sim::kMaxWlanListeners];
         std::copy(std::begin(m_world->Wlan.Listeners), std::end(m_world->Wlan.Listeners), pids);
-        SimUnlockWorld();
+        SimUnlockWorld(m_world);
         if (wake)
             SimWakeWlanListeners(pids);
     }

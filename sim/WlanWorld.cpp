@@ -464,18 +464,15 @@ void CompleteConnect(World& world, WlanInterface& i, uint64_t now)
 
 // ---- the driver ------------------------------------------------------------------------------
 
-// A fault switch of a driver command: "Ihv.0F@2" on interface 2, else "Ihv.0F" on any.
-const Fault* TakeDriverFault(World& w, const char* name, int iface)
+// The fault step of one driver command: "Ihv.0F@2" on interface 2, else "Ihv.0F" on any. Only
+// failing and returning a value apply to commands; any other step counts as none.
+FaultAction TakeDriverFault(World& w, const char* name, int iface)
 {
     char withPort[48];
     std::snprintf(withPort, sizeof withPort, "%s@%d", name, iface + 1);
-    Fault* f = FindFault(w, withPort);
-    if (!f)
-        f = FindFault(w, name);
-    if (!f || (f->Mode != kFaultFail && f->Mode != kFaultReturn))
-        return nullptr;
-    if (f->Count > 0 && --f->Count == 0)
-        f->Mode = kFaultNone;  // the last call it applies to
+    FaultAction f = TakeFaultStep(w, FindFault(w, withPort) ? withPort : name);
+    if (f.Mode != kFaultFail && f.Mode != kFaultReturn)
+        f.Mode = kFaultNone;
     return f;
 }
 
@@ -521,9 +518,9 @@ uint32_t OidRequest(World& world, WlanInterface& i, int iface, const uint8_t* da
     uint32_t type = GetU32(data), oid = GetU32(data + 4), length = GetU32(data + 16);
     char name[24];
     std::snprintf(name, sizeof name, "Oid.%08X", oid);
-    const Fault* fault = TakeDriverFault(world, name, iface);
-    if (fault && fault->Mode == kFaultFail)
-        return static_cast<uint32_t>(fault->Value);
+    FaultAction fault = TakeDriverFault(world, name, iface);
+    if (fault.Mode == kFaultFail)
+        return static_cast<uint32_t>(fault.Value);
     uint32_t result = kWlanOk;
     if (type == 1 && oid == 0xFF0101BC) {
         output.assign(64, 0);
@@ -538,7 +535,7 @@ uint32_t OidRequest(World& world, WlanInterface& i, int iface, const uint8_t* da
     } else {
         result = kWlanNotSupported;
     }
-    return fault ? static_cast<uint32_t>(fault->Value) : result;
+    return fault.Mode == kFaultReturn ? static_cast<uint32_t>(fault.Value) : result;
 }
 
 // The commands 0x802000nn: the data length each takes (-1: checked by the command) and the
@@ -748,12 +745,12 @@ uint32_t ExecuteRequest(World& world, int iface, const uint8_t* in, uint32_t inS
             return kWlanInvalidParameter;
         char name[16];
         std::snprintf(name, sizeof name, "Ihv.%02X", nn);
-        const Fault* fault = TakeDriverFault(world, name, iface);
-        if (fault && fault->Mode == kFaultFail)
-            return static_cast<uint32_t>(fault->Value);
+        FaultAction fault = TakeDriverFault(world, name, iface);
+        if (fault.Mode == kFaultFail)
+            return static_cast<uint32_t>(fault.Value);
         result = Command(world, i, nn, data, length, output, now);
-        if (fault)
-            result = static_cast<uint32_t>(fault->Value);
+        if (fault.Mode == kFaultReturn)
+            result = static_cast<uint32_t>(fault.Value);
     }
     if (result == kWlanOk && !output.empty()) {
         if (returned)

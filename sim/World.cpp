@@ -2,6 +2,8 @@
 // the call record. Every function expects the caller to hold the world lock.
 #include "sim/World.h"
 
+#include "sim/Outputs.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -28,22 +30,29 @@ bool EqualsNoCase(const char* a, const char* b)
     return *a == *b;
 }
 
-// "DOMAIN\user" -> "user".
-const char* WithoutDomain(const char* login)
-{
-    const char* slash = std::strrchr(login, '\\');
-    return slash ? slash + 1 : login;
-}
-
 int AdapterIndex(const World& w, const Adapter& a)
 {
     return static_cast<int>(&a - w.Adapters);
 }
 
+// WSC authentication type of a shared-key WEP network.
+constexpr uint32_t kWscAuthShared = 4;
+
+bool Sent(const StationConfig& c, uint32_t bits)
+{
+    return (c.Sent & bits) == bits;
+}
+
+// An 802.1X text item as sent for this link, "" when it was not.
+const char* SentText(const StationConfig& c, uint32_t bit, const char* text)
+{
+    return Sent(c, bit) ? text : "";
+}
+
 // The EAP method that the committed configuration asks for, or -1.
 int RequestedEapMethod(const StationConfig& c)
 {
-    if (c.MhKind >= 6 && c.MhKind <= 10 && c.MhCode > 0) {
+    if (Sent(c, kSentMh) && c.MhKind >= 6 && c.MhKind <= 10 && c.MhCode > 0) {
         if (c.MhCode <= 4)
             return c.MhCode - 1;
         if (c.MhCode < 10)
@@ -52,9 +61,20 @@ int RequestedEapMethod(const StationConfig& c)
             return kEapPeap;
         return kEapFast;
     }
-    if (c.TunnelMethod >= 4)
+    if (Sent(c, kSentTunnel) && c.TunnelMethod >= 4)
         return c.TunnelMethod >= 7 ? kEapPeap : c.TunnelMethod;
     return -1;
+}
+
+// True when the server knows the user with exactly that password.
+bool KnownUser(const Network& n, const char* name, const char* password)
+{
+    if (!name[0])
+        return false;
+    for (const EapUser& u : n.Users)
+        if (u.Name[0] && std::strcmp(u.Name, name) == 0 && std::strcmp(u.Password, password) == 0)
+            return true;
+    return false;
 }
 
 // The 802.1X port state the network's server gives the configuration (0 accepted).
@@ -66,21 +86,28 @@ int ServerVerdict(const Network& n, const StationConfig& c)
     if (method < 0 || !(n.EapMethods & (1u << method)))
         return 100;
     int wrong = n.AuthFailCode ? n.AuthFailCode : method == kEapLeap ? 304 : method == kEapFast ? 301 : 500;
+    // Each method's own credential fields, as sent for this link.
+    const char* identity = SentText(c, kSentIdentity, c.Identity);
+    const char* password = SentText(c, kSentPassword, c.Password);
     bool credentials = false;
-    if (method == kEapTls) {
-        credentials = n.CertLocator[0] && std::strcmp(n.CertLocator, c.CertLocator) == 0;
-    } else {
-        const char* names[] = {c.Identity, c.UserName, WithoutDomain(c.Login)};
-        for (const EapUser& u : n.Users) {
-            if (!u.Name[0])
-                continue;
-            for (const char* name : names)
-                if (std::strcmp(u.Name, name) == 0 && std::strcmp(u.Password, c.Password) == 0)
-                    credentials = true;
-        }
+    switch (method) {
+    case kEapTls:
+        credentials = n.CertLocator[0] && std::strcmp(n.CertLocator, SentText(c, kSentCert, c.CertLocator)) == 0;
+        break;
+    case kEapTtls:
+    case kEapPeap:
+    case kEapFast:
+        // Tunnelled: the inner user, or the outer identity.
+        credentials = KnownUser(n, SentText(c, kSentUserName, c.UserName), password) || KnownUser(n, identity, password);
+        break;
+    default:  // MD5, GTC (its token in the password item), LEAP
+        credentials = KnownUser(n, identity, password);
+        break;
     }
     if (!credentials)
         return wrong;
+    if (!Sent(c, kSentVerify))
+        return 0;
     if (c.Verify.CaUrl[0] && std::strncmp(c.Verify.CaUrl, n.ServerCa, sizeof c.Verify.CaUrl) != 0)
         return wrong;
     if (c.Verify.ServerNames[0]) {
@@ -115,13 +142,13 @@ Kind RequestedKind(const StationConfig& c)
     int auth = c.AuthMode;
     // CCKM kinds send no authentication mode and no encryption status: the MH info of this
     // link tells the family and the cipher.
-    if ((auth < 0 || (c.MhFresh && !c.AuthFresh)) && c.MhKind >= 6 && c.MhKind <= 9) {
+    if ((auth < 0 || (Sent(c, kSentMh) && !Sent(c, kSentAuth))) && c.MhKind >= 6 && c.MhKind <= 9) {
         uint8_t family = c.MhKind <= 7 ? kFamilyWpa : kFamilyWpa2;
         uint8_t cipher = (c.MhKind % 2 == 0) ? kCipherBitTkip : kCipherBitAes;
         return {Security::Dot1x, family, cipher};
     }
     // A status left from an earlier link does not count.
-    int status = c.EncFresh ? c.EncStatus : -1;
+    int status = Sent(c, kSentEnc) ? c.EncStatus : -1;
     uint8_t fromStatus = status == 4 ? kCipherBitTkip : status == 6 ? kCipherBitAes : 0;
     switch (auth) {
     case 3: return {Security::Psk, kFamilyWpa, fromStatus ? fromStatus : kCipherBitTkip};
@@ -144,23 +171,23 @@ Kind RequestedKind(const StationConfig& c)
 bool StationKeyMatches(const StationConfig& c, const Network& n)
 {
     uint8_t key[32];
+    if (c.KeyKind == 0)
+        return n.AcceptNoKey != 0;
     if (c.KeyKind == 1) {
         size_t length = std::strlen(c.Passphrase);
         if (length < 8 || length > 63)
             return false;
         DerivePsk(c.Passphrase, length, c.Ssid, c.SsidLength, key);
-    } else if (c.KeyKind == 2) {
-        std::memcpy(key, c.Pmk, 32);
     } else {
-        return n.AcceptNoKey != 0;
+        std::memcpy(key, c.Pmk, 32);
     }
-    return std::memcmp(key, n.Psk, 32) == 0;
+    return n.PskSet && std::memcmp(key, n.Psk, 32) == 0;
 }
 
 // The authentication mode code of the link (CCKM kinds sent none: their 802.1X code).
 int AuthModeOf(const StationConfig& c, const Kind& k)
 {
-    if (k.Sec != Security::Dot1x || c.AuthFresh || k.Family == kFamilyWep8021X)
+    if (k.Sec != Security::Dot1x || Sent(c, kSentAuth) || k.Family == kFamilyWep8021X)
         return c.AuthMode;
     return (k.Family == kFamilyWpa ? 8 : 10) + (k.Cipher == kCipherBitAes ? 1 : 0);
 }
@@ -208,7 +235,7 @@ void ResolveAssociation(World& w, Adapter& a, uint64_t now)
     Association& l = a.Link;
     l.State = kLinkNone;
     l.NetworkIndex = -1;
-    if (!RadioOn(a) || a.ZeroConfigOwns || !a.Plugged)
+    if (!RadioOn(a) || a.ZeroConfigOwns || !a.Plugged || a.Disabled || w.Asleep)
         return;
     int best = -1;
     bool bestMismatch = false;
@@ -224,7 +251,7 @@ void ResolveAssociation(World& w, Adapter& a, uint64_t now)
         if (c.BssidSet && std::memcmp(n.Bssid, c.Bssid, 6) != 0)
             continue;
         bool mismatch = false;
-        if (!ConfigMatches(w, a, c, n, &mismatch) || n.Refuse)
+        if (!ConfigMatches(c, n, &mismatch) || n.Refuse)
             continue;
         if (best < 0 || n.Signal > w.Networks[best].Signal) {
             best = i;
@@ -282,7 +309,7 @@ void CredentialOf(const Network& n, WpsCredential& cred)
     std::memcpy(cred.Ssid, n.Ssid, n.SsidLength);
     switch (n.Kind) {
     case Security::Wep:
-        cred.AuthenticationType = kWscAuthOpen;
+        cred.AuthenticationType = n.WepShared ? kWscAuthShared : kWscAuthOpen;
         cred.EncryptionType = kWscEncWep;
         for (int i = 0; i < 4; ++i)
             std::memcpy(cred.WepKeys[i], n.WepKeys[i], n.WepKeyLength[i]);
@@ -322,15 +349,33 @@ void ClearWorld(World& w, uint64_t now)
     w.AuthMs = 300;
     w.WpsStepMs = 100;
     w.FixedIpMs = 0;
+    w.PbcWindowMs = kPbcWindowMs;
     w.PinCounter = static_cast<uint32_t>(now) | 1;
     ClearWlanWorld(w.Wlan);
+    w.Epoch = now;  // SimWorld.dll stamps one unique among the computer's worlds
+}
+
+bool ValidTimeScale(double scale)
+{
+    return scale >= 0 && scale <= 1000;  // false for NaN too
 }
 
 uint64_t ScaledMs(const World& w, int64_t worldMs)
 {
-    if (worldMs <= 0 || w.TimeScale <= 0)
+    constexpr double kMaxMs = 2147483647.0;
+    if (worldMs <= 0 || !ValidTimeScale(w.TimeScale) || w.TimeScale == 0)
         return 0;
-    return static_cast<uint64_t>(static_cast<double>(worldMs) * w.TimeScale + 0.5);
+    double ms = static_cast<double>(worldMs) * w.TimeScale + 0.5;
+    return static_cast<uint64_t>(ms < kMaxMs ? ms : kMaxMs);
+}
+
+uint64_t WindowEnd(const World& w, uint64_t now, int64_t worldMs)
+{
+    if (worldMs <= 0)
+        return 0;
+    if (w.TimeScale == 0)
+        return UINT64_MAX;
+    return now + std::max<uint64_t>(ScaledMs(w, worldMs), 1);
 }
 
 bool RadioOn(const Adapter& a)
@@ -384,7 +429,7 @@ void AdvanceWorld(World& w, uint64_t now)
                 ScheduleLease(w, a, now);
             }
         }
-        if (a.DriverMode == Mode::Station && (l.State == kLinkInfrastructure || l.State == kLinkAdHoc) &&
+        if (a.DriverMode != Mode::AccessPoint && (l.State == kLinkInfrastructure || l.State == kLinkAdHoc) &&
             l.NetworkIndex >= 0) {
             const Network& n = w.Networks[l.NetworkIndex];
             if (!n.Used || !n.InRange || n.Drop || !RadioOn(a))
@@ -403,28 +448,34 @@ void AdvanceWorld(World& w, uint64_t now)
             a.LeaseDueAt = 0;
             SetLease(w, a, now);
         }
+        if (a.FixedDueAt && now >= a.FixedDueAt) {
+            a.FixedDueAt = 0;
+            a.Source = IpSource::Fixed;
+            std::memcpy(a.FixedIp, a.NextFixedIp, 16);
+            std::memcpy(a.FixedMask, a.NextFixedMask, 16);
+            std::memcpy(a.FixedGateway, a.NextFixedGateway, 16);
+        }
     }
 }
 
 // ---- station -----------------------------------------------------------------------------
 
-bool ConfigMatches(const World& w, const Adapter& a, const StationConfig& c, const Network& n, bool* wepMismatch)
+bool ConfigMatches(const StationConfig& c, const Network& n, bool* wepMismatch)
 {
-    (void)w;
-    (void)a;
     *wepMismatch = false;
     Kind k = RequestedKind(c);
     if (k.Sec != n.Kind)
         return false;
+    int auth = c.AuthMode;
     switch (n.Kind) {
     case Security::Open:
-        return c.AuthMode <= 0 || c.AuthMode == 2;
+        return auth <= 0 || auth == 2;
     case Security::Wep: {
-        if (c.EncFresh && c.EncStatus != 0)
+        if (Sent(c, kSentEnc) && c.EncStatus != 0)
             return false;
         // Authentication 0 (or none sent) asks for open system, 1 for shared key, 2 takes either.
         bool shared = n.WepShared != 0;
-        if (c.AuthMode != 2 && shared != (c.AuthMode == 1))
+        if (auth != 2 && shared != (auth == 1))
             return false;
         int index = c.DefaultKey;
         bool keyOk = index >= 0 && index < 4 && c.WepKeyLength[index] != 0 &&
@@ -441,8 +492,11 @@ bool ConfigMatches(const World& w, const Adapter& a, const StationConfig& c, con
         return (n.Families & k.Family) && (n.Ciphers & k.Cipher) && StationKeyMatches(c, n);
     case Security::WpaNone:
         return n.Type == 0 && (n.Ciphers & k.Cipher) && c.GroupKeyLength == 32 &&
-               std::memcmp(c.GroupKey, n.Psk, 32) == 0;
+               n.PskSet && std::memcmp(c.GroupKey, n.Psk, 32) == 0;
     case Security::Dot1x:
+        // 802.1X off means no 802.1X.
+        if (!c.Dot1x)
+            return false;
         if (k.Family == kFamilyWep8021X)
             return (n.Families & kFamilyWep8021X) != 0;
         return (n.Families & k.Family) && (n.Ciphers & k.Cipher);
@@ -474,9 +528,7 @@ void DropLink(World& w, Adapter& a)
 // What was sent for one link counts only for that link.
 void ForgetSentForLink(StationConfig& c)
 {
-    c.AuthFresh = 0;
-    c.MhFresh = 0;
-    c.EncFresh = 0;
+    c.Sent = 0;
 }
 
 void Disassociate(World& w, Adapter& a)
@@ -519,6 +571,45 @@ void StartAccessPoint(World& w, Adapter& a, const uint8_t* ssid, int length)
     l.AuthMode = AuthModeOf(a.Committed, k);
 }
 
+void StartOrJoinMesh(World& w, Adapter& a, const uint8_t* id, int length, uint64_t now)
+{
+    int found = -1;
+    for (int i = 0; i < kMaxNetworks && found < 0; ++i) {
+        const Network& n = w.Networks[i];
+        if (n.Used && n.InRange && n.Seen && n.Type == 2 && std::strlen(n.MeshId) == static_cast<size_t>(length) &&
+            std::memcmp(n.MeshId, id, length) == 0)
+            found = i;
+    }
+    if (found < 0 || w.Asleep) {
+        StartAccessPoint(w, a, id, length);  // a mesh of our own
+        return;
+    }
+    DropLink(w, a);
+    CommitPending(a);
+    // The mesh's key is the one QV_AP_SetPassphrase gave, a pass phrase derived with the ID.
+    const Network& n = w.Networks[found];
+    if (a.ApPassphrase[0]) {
+        DerivePsk(a.ApPassphrase, std::strlen(a.ApPassphrase), id, length, a.ApKey);
+        a.ApKeySet = 1;
+    }
+    Kind k = RequestedKind(a.Committed);
+    bool matches = k.Sec == n.Kind &&
+                   (n.Kind == Security::Open ||
+                    (n.Kind == Security::Psk && (n.Ciphers & k.Cipher) && a.ApKeySet && n.PskSet &&
+                     std::memcmp(a.ApKey, n.Psk, 32) == 0));
+    if (!matches || n.Refuse)
+        return;  // the mesh does not take us: no link
+    Association& l = a.Link;
+    JoinNetwork(l, n, found);
+    l.State = kLinkInfrastructure;
+    std::memcpy(l.Ssid, id, length);
+    l.SsidLength = static_cast<uint8_t>(length);
+    l.MediaConnected = 1;
+    l.EncStatus = EncStatusOf(k);
+    l.AuthMode = AuthModeOf(a.Committed, k);
+    ScheduleLease(w, a, now);
+}
+
 void MarkScanned(World& w)
 {
     for (Network& n : w.Networks)
@@ -528,7 +619,7 @@ void MarkScanned(World& w)
 
 int BuildSurvey(const World& w, const Adapter& a, SiteSurveyEntry* out, int capacity)
 {
-    if (!RadioOn(a))
+    if (!RadioOn(a) || w.Asleep)
         return 0;
     int count = 0;
     for (const Network& n : w.Networks) {
@@ -538,12 +629,14 @@ int BuildSurvey(const World& w, const Adapter& a, SiteSurveyEntry* out, int capa
             SiteSurveyEntry& e = out[count];
             std::memset(&e, 0, sizeof e);
             e.NetworkType = n.Type;
-            if (!n.Hidden)
+            if (n.Type == 2 && n.MeshId[0])
+                std::memcpy(e.Ssid, n.MeshId, std::strlen(n.MeshId));  // a mesh shows its ID
+            else if (!n.Hidden)
                 std::memcpy(e.Ssid, n.Ssid, n.SsidLength);
             std::memcpy(e.Bssid, n.Bssid, 6);
             e.Signal = n.Signal;
             e.Channel = n.Channel;
-            e.Privacy = n.SurveyPrivacy != 0xFF ? n.SurveyPrivacy : n.Kind != Security::Open;
+            e.Privacy = n.SurveyPrivacySet ? n.SurveyPrivacy : n.Kind != Security::Open;
             e.WirelessMode = n.WirelessMode;
             uint32_t pairwise = 0;
             if (n.Ciphers & kCipherBitTkip)
@@ -605,6 +698,15 @@ void SetLease(World& w, Adapter& a, uint64_t now)
     CopyText(a.LeaseMask, sizeof a.LeaseMask, n->Mask[0] ? n->Mask : "255.255.255.0");
 }
 
+void SetFixedAddress(World& w, Adapter& a, const char* ip, const char* mask, const char* gateway, uint64_t now)
+{
+    CopyText(a.NextFixedIp, sizeof a.NextFixedIp, ip);
+    CopyText(a.NextFixedMask, sizeof a.NextFixedMask, mask);
+    CopyText(a.NextFixedGateway, sizeof a.NextFixedGateway, gateway);
+    a.FixedDueAt = now + ScaledMs(w, w.FixedIpMs);
+    AdvanceWorld(w, now);  // at once without a delay
+}
+
 void CurrentAddress(const Adapter& a, char ip[16], char mask[16], char gateway[16])
 {
     if (a.Source == IpSource::Fixed) {
@@ -630,11 +732,12 @@ bool IsDottedQuad(const char* text)
     const char* p = text;
     while (parts < 4) {
         int digits = 0, value = 0;
+        const char* start = p;
         while (std::isdigit(static_cast<unsigned char>(*p)) && digits < 4) {
             value = value * 10 + (*p++ - '0');
             ++digits;
         }
-        if (digits == 0 || digits > 3 || value > 255)
+        if (digits == 0 || digits > 3 || value > 255 || (digits > 1 && *start == '0'))
             return false;
         ++parts;
         if (parts < 4 && *p++ != '.')
@@ -653,19 +756,6 @@ int FindNetwork(const World& w, const uint8_t bssid[6])
     return -1;
 }
 
-int AddNetwork(World& w, const Network& n)
-{
-    int slot = FindNetwork(w, n.Bssid);
-    for (int i = 0; slot < 0 && i < kMaxNetworks; ++i)
-        if (!w.Networks[i].Used)
-            slot = i;
-    if (slot < 0)
-        return -1;
-    w.Networks[slot] = n;
-    w.Networks[slot].Used = 1;
-    return slot;
-}
-
 void NetworkLeft(World& w, int index)
 {
     if (index < 0 || index >= kMaxNetworks)
@@ -677,24 +767,89 @@ void NetworkLeft(World& w, int index)
             DropLink(w, a);
 }
 
+namespace {
+
+constexpr uint32_t kDeviceArrival = 0x8000;
+constexpr uint32_t kDeviceRemoval = 0x8004;
+
+void RaiseNotice(World& w, uint8_t kind, uint32_t event, bool deliver, const char* name)
+{
+    DeviceEvent& e = w.DeviceEvents[w.DeviceEventSequence % kMaxDeviceEvents];
+    std::memset(&e, 0, sizeof e);
+    e.Sequence = ++w.DeviceEventSequence;
+    e.Kind = kind;
+    e.Event = event;
+    e.Deliver = deliver;
+    CopyText(e.Name, sizeof e.Name, name);
+}
+
+// The device the library drives is gone: its link and WPS run end, and the library has to
+// initialise it again.
+void LoseDevice(World& w, Adapter& a)
+{
+    DropLink(w, a);
+    a.Wps.Active = 0;
+    ++a.PlugGeneration;
+}
+
+Adapter* UsedAdapter(World& w, int adapter)
+{
+    return adapter >= 0 && adapter < kMaxAdapters && w.Adapters[adapter].Used ? &w.Adapters[adapter] : nullptr;
+}
+
+}  // namespace
+
 void PlugAdapter(World& w, int adapter, bool plugged, bool deliver)
 {
-    if (adapter < 0 || adapter >= kMaxAdapters || !w.Adapters[adapter].Used)
+    Adapter* a = UsedAdapter(w, adapter);
+    if (!a || (a->Plugged != 0) == plugged)
         return;
-    Adapter& a = w.Adapters[adapter];
-    if ((a.Plugged != 0) == plugged)
+    a->Plugged = plugged;
+    if (!plugged)
+        LoseDevice(w, *a);
+    RaiseNotice(w, kNoticeDevice, plugged ? kDeviceArrival : kDeviceRemoval, deliver, a->Name);
+}
+
+void DisableAdapter(World& w, int adapter, bool disabled, bool deliver)
+{
+    Adapter* a = UsedAdapter(w, adapter);
+    if (!a || (a->Disabled != 0) == disabled)
         return;
-    a.Plugged = plugged;
-    if (!plugged) {
-        DropLink(w, a);
-        a.Wps.Active = 0;
-        ++a.PlugGeneration;
-    }
-    DeviceEvent& e = w.DeviceEvents[w.DeviceEventSequence % kMaxDeviceEvents];
-    e.Sequence = ++w.DeviceEventSequence;
-    e.Event = plugged ? 0x8000 : 0x8004;
-    e.Deliver = deliver;
-    CopyText(e.Name, sizeof e.Name, a.Name);
+    a->Disabled = disabled;
+    if (disabled)
+        LoseDevice(w, *a);
+    if (a->Plugged)
+        RaiseNotice(w, kNoticeDevice, disabled ? kDeviceRemoval : kDeviceArrival, deliver, a->Name);
+}
+
+void Suspend(World& w, bool deliver)
+{
+    if (w.Asleep)
+        return;
+    w.Asleep = 1;
+    for (Adapter& a : w.Adapters)
+        if (a.Used) {
+            DropLink(w, a);
+            a.Wps.Active = 0;
+        }
+    RaiseNotice(w, kNoticePower, kPowerSuspend, deliver, "");
+}
+
+void Resume(World& w, bool reenumerate, bool deliver)
+{
+    if (!w.Asleep)
+        return;
+    w.Asleep = 0;
+    RaiseNotice(w, kNoticePower, kPowerResumeAutomatic, deliver, "");
+    RaiseNotice(w, kNoticePower, kPowerResumeSuspend, deliver, "");
+    if (!reenumerate)
+        return;
+    for (Adapter& a : w.Adapters)
+        if (a.Used && a.Plugged) {
+            ++a.PlugGeneration;
+            if (!a.Disabled)
+                RaiseNotice(w, kNoticeDevice, kDeviceArrival, deliver, a.Name);
+        }
 }
 
 void SetRadio(World& w, Adapter& a, bool software, bool on)
@@ -875,15 +1030,118 @@ void RecordCall(World& w, const char* text, uint32_t thread, uint32_t process, u
     ++w.CallSequence;
 }
 
-Fault* FindFault(World& w, const char* function)
+namespace {
+
+Fault* NamedFault(World& w, const char* function)
 {
     for (Fault& f : w.Faults)
-        if (f.Mode != kFaultNone && std::strcmp(f.Function, function) == 0)
+        if (f.Function[0] && std::strncmp(f.Function, function, sizeof f.Function) == 0)
             return &f;
     return nullptr;
 }
 
+// Room for n more bytes of step texts: the texts of live steps are packed to the front.
+bool MakeFaultTextRoom(World& w, size_t n)
+{
+    if (w.FaultTextUsed + n <= sizeof w.FaultText)
+        return true;
+    std::string packed;
+    for (Fault& f : w.Faults)
+        for (int i = f.Current; i < f.StepCount; ++i) {
+            FaultStep& step = f.Steps[i];
+            std::string text(w.FaultText + step.OutputsAt, step.OutputsLength);
+            step.OutputsAt = static_cast<uint32_t>(packed.size());
+            packed += text;
+        }
+    std::memcpy(w.FaultText, packed.data(), packed.size());
+    w.FaultTextUsed = static_cast<uint32_t>(packed.size());
+    return w.FaultTextUsed + n <= sizeof w.FaultText;
+}
+
+}  // namespace
+
+Fault* FindFault(World& w, const char* function)
+{
+    Fault* f = NamedFault(w, function);
+    return f && f->Current < f->StepCount ? f : nullptr;
+}
+
+void ClearFault(Fault& f)
+{
+    f.StepCount = 0;
+    f.Current = 0;
+}
+
+std::string AddFaultStep(World& w, const char* function, bool append, int mode, int count, int value,
+                         const std::string& outputs)
+{
+    if (!function || !*function || std::strlen(function) >= sizeof(Fault::Function))
+        return "bad function name";
+    if (mode < kFaultNone || mode > kFaultBlock)
+        return "bad fault mode";
+    std::string error = CheckOutputs(function, outputs);
+    if (!error.empty())
+        return error;
+    Fault* f = NamedFault(w, function);
+    // A spent script keeps its name while a blocked call may still wait on it: take unnamed first.
+    for (int i = 0; !f && i < kMaxFaults; ++i)
+        if (!w.Faults[i].Function[0])
+            f = &w.Faults[i];
+    for (int i = 0; !f && i < kMaxFaults; ++i)
+        if (w.Faults[i].Current >= w.Faults[i].StepCount)
+            f = &w.Faults[i];
+    if (!f)
+        return "no room for another fault";
+    if (std::strncmp(f->Function, function, sizeof f->Function) != 0) {
+        uint32_t released = f->Released;
+        std::memset(f, 0, sizeof *f);
+        std::strcpy(f->Function, function);
+        f->Released = released;
+    }
+    if (!append || f->Current >= f->StepCount)
+        ClearFault(*f);
+    if (f->StepCount == kMaxFaultSteps)
+        return "no room for another step";
+    if (!MakeFaultTextRoom(w, outputs.size()))
+        return "no room for the outputs text";
+    FaultStep& step = f->Steps[f->StepCount++];
+    step.Mode = mode;
+    step.Count = count <= 0 ? -1 : count;
+    step.Value = value;
+    step.OutputsAt = w.FaultTextUsed;
+    step.OutputsLength = static_cast<uint32_t>(outputs.size());
+    std::memcpy(w.FaultText + w.FaultTextUsed, outputs.data(), outputs.size());
+    w.FaultTextUsed += step.OutputsLength;
+    return "";
+}
+
+FaultAction TakeFaultStep(World& w, const char* function)
+{
+    FaultAction action;
+    Fault* f = FindFault(w, function);
+    if (!f)
+        return action;
+    FaultStep& step = f->Steps[f->Current];
+    action.Mode = step.Mode;
+    action.Value = step.Value;
+    action.Released = f->Released;
+    action.Outputs.assign(w.FaultText + step.OutputsAt, step.OutputsLength);
+    if (step.Count > 0 && --step.Count == 0)
+        ++f->Current;  // this call is the last one the step applies to
+    return action;
+}
+
 // ---- texts -------------------------------------------------------------------------------
+
+std::string TrimText(const std::string& text)
+{
+    size_t b = 0, e = text.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(text[b])))
+        ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1])))
+        --e;
+    return text.substr(b, e - b);
+}
 
 std::string QuoteText(const uint8_t* bytes, size_t length)
 {

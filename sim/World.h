@@ -12,19 +12,23 @@
 
 namespace sim {
 
-constexpr uint32_t kWorldMagic = 0x54534D31;  // "TSM1"; bump when the layout changes
+constexpr uint32_t kWorldMagic = 0x54534D32;  // "TSM2"; bump when the meaning of a field changes
 constexpr int kMaxAdapters = 8;
 constexpr int kMaxNetworks = 160;
 constexpr int kMaxConnections = 16;
 constexpr int kMaxCalls = 4096;
 constexpr int kCallTextSize = 480;
 constexpr int kMaxFaults = 32;
+constexpr int kMaxFaultSteps = 16;
+constexpr int kFaultTextSize = 65536;
+constexpr int kMaxStationList = 255;           // AP filter and locked-station lists
 constexpr int kMaxUsers = 4;
 constexpr int kMaxCerts = 8;
 constexpr int kMaxDeviceEvents = 16;
 constexpr int kMaxRevuvor = 8;
 constexpr int kMaxRevuvorLog = 32;
 constexpr int kSurveyCapacity = 100;
+constexpr int kPbcWindowMs = 120000;           // a push-button window lasts two minutes
 
 enum class Security : uint8_t
 {
@@ -89,8 +93,9 @@ struct Network
     uint8_t Channel;
     uint8_t Signal;              // percent
     uint8_t WirelessMode;
-    uint8_t SurveyPrivacy;       // 0xFF: from the security kind, else written as is (fault)
-    char MeshId[33];
+    uint8_t SurveyPrivacySet;    // SurveyPrivacy is written in surveys as is (a fault form)
+    uint8_t SurveyPrivacy;
+    char MeshId[33];             // mesh networks: the ID they show in surveys and join by
     Security Kind;
     uint8_t Families;            // kFamily* for Psk and Dot1x
     uint8_t Ciphers;             // kCipherBit* pairwise ciphers offered
@@ -100,6 +105,7 @@ struct Network
     uint8_t WepIndex;            // default key, 0-3
     char Passphrase[64];         // PSK / WPA-None: pass phrase (8-63), or "" with Psk given
     uint8_t Psk[32];             // the derived or given key
+    uint8_t PskSet;              // Psk holds a key (PSK and WPA-None networks)
     uint8_t AcceptNoKey;         // PSK accepted without a station key
     uint8_t Refuse;              // association fails although everything matches
     uint8_t Drop;                // drops an association at once (scenario "Drop")
@@ -158,10 +164,27 @@ struct StationConfig
     QvServerVerifyBlock Verify;
     uint8_t Ssid[32];
     uint8_t SsidLength;
-    // Sent for this link (since the last QV_Disassociate or QV_SetSSID):
-    uint8_t AuthFresh;           // the authentication mode
-    uint8_t MhFresh;             // the MH info
-    uint8_t EncFresh;            // the encryption status
+    uint8_t Pad2[3];
+    uint32_t Sent;               // kSent* bits: what was sent for this link, since the last
+                                 // QV_Disassociate or QV_SetSSID
+};
+
+// StationConfig::Sent bits. The driver's settings (network type, privacy, authentication
+// mode, keys, 802.1X on or off) hold until changed; the encryption status and the MH info
+// decide only for the link they were sent for, and an 802.1X server judges only the items
+// sent for this link.
+enum : uint32_t
+{
+    kSentAuth = 1u << 0,         // QV_SetAuthenticaionMode
+    kSentEnc = 1u << 1,          // QV_SetEncryptionStatus
+    kSentMh = 1u << 2,           // QV_SetMHSecurityInfo
+    kSentLogin = 1u << 3,        // QV_Set_8021x_conf by code: 5
+    kSentIdentity = 1u << 4,     // 2
+    kSentPassword = 1u << 5,     // 3
+    kSentCert = 1u << 6,         // 1
+    kSentUserName = 1u << 7,     // 4
+    kSentTunnel = 1u << 8,       // QV_Set_8021x_tunnle
+    kSentVerify = 1u << 9,       // QV_credServerVerify
 };
 
 // The association of a station, or the beacon of the own AP.
@@ -221,7 +244,7 @@ struct Adapter
     Mode DriverMode;
     uint8_t Pad[3];
     int32_t MeshRole;            // 1-4 in mesh mode
-    uint32_t PlugGeneration;     // bumped by every removal
+    uint32_t PlugGeneration;     // bumped by every removal, disabling and re-enumeration
     char Name[40];               // "{GUID}"
     char DriverName[50];
     char DriverPath[300];
@@ -239,15 +262,17 @@ struct Adapter
     uint8_t ApKeySet;
     char ApPassphrase[64];       // derived with the SSID at the next QV_SetSSID
     int32_t FilterType;
-    uint8_t FilterList[16][6];
+    uint8_t FilterList[kMaxStationList][6];
     int32_t FilterCount;
-    uint8_t LockedList[16][6];
+    uint8_t LockedList[kMaxStationList][6];
     int32_t LockedCount;
     int32_t PowerSave, Preamble;
     int32_t Rates[5];
     // addresses
     IpSource Source;
     char FixedIp[16], FixedMask[16], FixedGateway[16];
+    char NextFixedIp[16], NextFixedMask[16], NextFixedGateway[16];
+    uint64_t FixedDueAt;         // the next fixed address applies at (0: none pending)
     char LeaseIp[16], LeaseMask[16], LeaseGateway[16];
     uint64_t LeaseDueAt;         // a lease arrives at (0: none pending)
     int32_t EmptyIpReads;        // GetIpInformation leaves the IP text empty this often
@@ -286,13 +311,23 @@ enum FaultMode : int32_t
     kFaultBlock = 3,   // the call waits (Value ms of world time, 0 until released), then acts
 };
 
+// One step of a function's fault script: what its next Count calls do.
+struct FaultStep
+{
+    int32_t Mode;                // FaultMode
+    int32_t Count;               // calls left; -1 for good
+    int32_t Value;
+    uint32_t OutputsAt;          // the step's output text ("status=5;name=\"Home\"") in
+    uint32_t OutputsLength;      // World::FaultText
+};
+
 struct Fault
 {
     char Function[48];
-    int32_t Mode;
-    int32_t Count;               // calls left; -1 always
-    int32_t Value;
     uint32_t Released;           // bumped by a release
+    int32_t StepCount;
+    int32_t Current;             // the step in force; StepCount when the script is spent
+    FaultStep Steps[kMaxFaultSteps];
 };
 
 struct CallEntry
@@ -304,11 +339,23 @@ struct CallEntry
     char Text[kCallTextSize];
 };
 
+// DeviceEvent::Kind.
+enum : uint8_t
+{
+    kNoticeDevice = 0,           // WM_DEVICECHANGE: Event 0x8000 arrival, 0x8004 removal, Name
+    kNoticePower = 1,            // WM_POWERBROADCAST: Event the PBT_* code
+};
+// Power events as Windows numbers them.
+constexpr uint32_t kPowerSuspend = 4;
+constexpr uint32_t kPowerResumeSuspend = 7;
+constexpr uint32_t kPowerResumeAutomatic = 18;
+
 struct DeviceEvent
 {
     uint32_t Sequence;
-    uint32_t Event;              // 0x8000 arrival, 0x8004 removal
-    uint8_t Deliver;             // send WM_DEVICECHANGE to the windows
+    uint32_t Event;
+    uint8_t Deliver;             // send the message to the windows
+    uint8_t Kind;                // kNotice*
     char Name[40];
 };
 
@@ -324,17 +371,20 @@ struct World
     uint32_t Magic;
     uint32_t Size;
     uint64_t CreatedAt;
-    double TimeScale;            // real ms per world ms
+    uint64_t Epoch;              // tells this world and its resets apart from any other
+    double TimeScale;            // real ms per world ms, 0-1000; 0: no delays, windows stay open
     // world-ms delays
-    int32_t AssociationMs, DhcpMs, ScanMs, AuthMs, WpsStepMs, FixedIpMs;
+    int32_t AssociationMs, DhcpMs, ScanMs, AuthMs, WpsStepMs, FixedIpMs, PbcWindowMs;
     // computer
     char LogonUserName[100], LogonPassword[100], LogonDomain[100];
     uint8_t LoggedOff;
     uint8_t ZeroConfigService;
     uint8_t SharingOn;
     uint8_t RevuvorSeveral;
-    uint8_t RevuvorFailStart;
-    uint8_t Pad[3];
+    uint8_t RevuvorFailStart;    // starts, then exits with an error
+    uint8_t RevuvorMissing;      // the program file is missing from the program folder
+    uint8_t Asleep;              // the computer is suspended
+    uint8_t Pad;
     int32_t RevuvorLingerMs;
     int32_t CheckIcsFalse;       // CheckICS false this many calls; -1 for good
     char HiSpeed[128];
@@ -350,7 +400,10 @@ struct World
     CertEntry UserCerts[kMaxCerts];
     CertEntry CaCerts[kMaxCerts];
     int32_t UserCertCount, CaCertCount;
+    uint32_t CertVersion;        // bumped whenever the certificate lists change
     Fault Faults[kMaxFaults];
+    uint32_t FaultTextUsed;
+    char FaultText[kFaultTextSize];
     DeviceEvent DeviceEvents[kMaxDeviceEvents];
     uint32_t DeviceEventSequence;
     uint32_t RevuvorPids[kMaxRevuvor];  // serving instances
@@ -360,6 +413,8 @@ struct World
     uint64_t CallSequence;               // calls recorded so far (ring index = seq % kMaxCalls)
     uint64_t CallFirst;                  // first sequence kept after a clear
     CallEntry Calls[kMaxCalls];
+    // The state of further stand-ins follows here, one member each; a world whose Size
+    // differs is made anew, so appending needs no other change.
     WlanWorld Wlan;                      // the Native Wi-Fi service and the Wi-Fi Direct driver
 };
 
@@ -367,19 +422,25 @@ struct World
 
 // A world with the built-in defaults and nothing in it.
 void ClearWorld(World& w, uint64_t now);
-// Reads a scenario (INI text) into a cleared world. Returns "" or the first error
-// ("line 12: unknown key Foo"); the world is still usable after an error.
-std::string LoadScenario(World& w, const char* text, uint64_t now);
+// Reads a scenario (INI text, NUL bytes included) into a cleared world. Returns "" or every
+// error, one line each ("line 12: unknown section [galaxy]"); what is sound is still read.
+std::string LoadScenario(World& w, const std::string& text, uint64_t now);
 // Applies scenario text to the world as it is: sections of records already in use edit
 // them, new ones start from the defaults. Same errors as LoadScenario.
-std::string ApplyScenario(World& w, const char* text, uint64_t now);
+std::string ApplyScenario(World& w, const std::string& text, uint64_t now);
+// Reads the keys of one [NetworkN] section (no section lines) into a network that starts
+// from the defaults of number n; "" or the errors. The network is unusable after an error.
+std::string ReadNetworkKeys(const World& w, int n, const std::string& keys, uint64_t now, Network& out);
 // The built-in default scenario.
 const char* DefaultScenarioText();
 
 // Completes what is due by now: associations, authentications, leases, lost links.
 void AdvanceWorld(World& w, uint64_t now);
-// Real ms for a world delay.
+// Real ms for a world delay (at most about 24 days).
 uint64_t ScaledMs(const World& w, int64_t worldMs);
+// The moment a window of worldMs opened now closes; never while the time scale is 0.
+uint64_t WindowEnd(const World& w, uint64_t now, int64_t worldMs);
+bool ValidTimeScale(double scale);
 
 // Plugged adapter at a position of the adapter list (0-based), or -1.
 int AdapterAtListIndex(const World& w, int index);
@@ -392,27 +453,37 @@ void Disassociate(World& w, Adapter& a);
 void CommitPending(Adapter& a);
 void CommitAndAssociate(World& w, Adapter& a, uint64_t now);  // QV_SetSSID in station mode
 void StartAccessPoint(World& w, Adapter& a, const uint8_t* ssid, int length);
+// QV_SetMeshID in mesh mode: joins the mesh of that ID in range, or starts one.
+void StartOrJoinMesh(World& w, Adapter& a, const uint8_t* id, int length, uint64_t now);
 void DropLink(World& w, Adapter& a);
 void MarkScanned(World& w);
 // Writes at most `capacity` entries; returns the number of networks in range (may exceed).
 int BuildSurvey(const World& w, const Adapter& a, SiteSurveyEntry* out, int capacity);
-// True when the pending/committed config matches the network (the association rule).
+// True when the committed config matches the network (the association rule).
 // Sets *wepMismatch for an open-authentication WEP network with a wrong key.
-bool ConfigMatches(const World& w, const Adapter& a, const StationConfig& c, const Network& n, bool* wepMismatch);
+bool ConfigMatches(const StationConfig& c, const Network& n, bool* wepMismatch);
 
 // Addresses.
 // The next scripted GetIpInformation result: 0 none left, 1 an IP text, -1 "not found".
 int NextScriptedIp(Adapter& a, char ip[16]);
 void SetLease(World& w, Adapter& a, uint64_t now);
+// QV_SetNicTcpipAddr with a fixed address: it applies after the world's FixedIpMs.
+void SetFixedAddress(World& w, Adapter& a, const char* ip, const char* mask, const char* gateway, uint64_t now);
 void CurrentAddress(const Adapter& a, char ip[16], char mask[16], char gateway[16]);
+// A plain dotted quad: four numbers 0-255 without leading zeros.
 bool IsDottedQuad(const char* text);
 
 // Air and adapters.
 int FindNetwork(const World& w, const uint8_t bssid[6]);
-int AddNetwork(World& w, const Network& n);  // index or -1
 void NetworkLeft(World& w, int index);
 void PlugAdapter(World& w, int adapter, bool plugged, bool deliver);
+// Disables (or enables) the adapter in the system: a removal (arrival) notice, a lost link.
+void DisableAdapter(World& w, int adapter, bool disabled, bool deliver);
 void SetRadio(World& w, Adapter& a, bool software, bool on);
+// The computer suspends (every link drops) and resumes; a re-enumerated adapter comes back
+// as a new device (the library must initialise it again) with an arrival notice.
+void Suspend(World& w, bool deliver);
+void Resume(World& w, bool reenumerate, bool deliver);
 
 // WPS.
 void GeneratePin(World& w, char pin[9]);
@@ -422,11 +493,30 @@ void StartWps(World& w, Adapter& a, int method, bool pbc, const char* pin, uint6
 bool PollWps(World& w, Adapter& a, uint64_t now, WpsCredential* cred, uint32_t* status, char name[33]);
 int PbcNetworksInWindow(const World& w, const Adapter& a, uint64_t now);
 
-// Call record and faults.
+// Call record.
 void RecordCall(World& w, const char* text, uint32_t thread, uint32_t process, uint64_t now);
-Fault* FindFault(World& w, const char* function);
 
-// Text helpers of the call record.
+// Fault scripts. A function's script is a list of steps; each applies to its next Count
+// calls (for good with -1), then the next one takes over.
+struct FaultAction
+{
+    int32_t Mode = kFaultNone;
+    int32_t Value = 0;
+    uint32_t Released = 0;       // the fault's release count when the step was taken
+    std::string Outputs;         // what the call's output arguments receive
+};
+// The script in force for the function, or null.
+Fault* FindFault(World& w, const char* function);
+// Replaces (append false) or extends the function's script by one step. "" or the error
+// (an unknown output argument, no room).
+std::string AddFaultStep(World& w, const char* function, bool append, int mode, int count, int value,
+                         const std::string& outputs);
+void ClearFault(Fault& f);
+// The step for one call of the function; counts the call against it.
+FaultAction TakeFaultStep(World& w, const char* function);
+
+// Text helpers of the call record and the scenario.
+std::string TrimText(const std::string& text);  // without white space at either end
 std::string QuoteText(const uint8_t* bytes, size_t length);
 std::string QuoteCString(const char* text, size_t maxLength);
 std::string HexBytes(const uint8_t* bytes, size_t length);

@@ -70,7 +70,7 @@ Bssid=00:00:00:00:01:09
 Security=wpa2-8021x
 Cipher=aes
 Eap=md5,gtc,tls,leap,ttls,peap,fast
-Users=alice:secret
+Users=alice:secret,carol:
 CertLocator=cert://alice
 [Network10]
 Ssid=CorpTkip
@@ -110,6 +110,7 @@ struct Profile
     const char* Identity;
     const char* Password;
     const char* Cert;
+    int Dot1x = -1;          // QV_Set802_1xStatus; -1: on for the 802.1X kinds
 };
 
 struct Expect
@@ -127,7 +128,7 @@ struct Row
     const char* Name;
     Profile P;
     Expect E;
-    bool AfterLink = false;  // applied after a WPA2-PSK AES link, whose settings it must not inherit
+    const Profile* Before = nullptr;  // a link applied first, whose settings it must not inherit
 };
 
 std::vector<uint8_t> Hex(const char* text)
@@ -172,13 +173,21 @@ void Apply(const Profile& p)
     }
     if (p.MhKind >= 0)
         QV_SetMHSecurityInfo(p.Infrastructure, p.MhKind, p.MhCode);
+    bool dot1x = p.Dot1x >= 0 ? p.Dot1x != 0 : p.Auth >= 8 || p.MhKind >= 6;
+    QV_Set802_1xStatus(dot1x ? 1 : 0);
     if (p.Identity) {
+        // The items of the method, as the link engine sends them (the MH code tells it).
         QV_Set_8021x_conf(p.Identity, 5);
         QV_Set_8021x_conf(p.Identity, 2);
-        QV_Set_8021x_conf(p.Password, 3);
+        if (p.Password)
+            QV_Set_8021x_conf(p.Password, 3);
+        if (p.Cert)
+            QV_Set_8021x_conf(p.Cert, 1);
+        if (p.MhCode >= 5) {
+            QV_Set_8021x_conf(p.Identity, 4);
+            QV_Set_8021x_tunnle(p.MhCode >= 15 ? 6 : p.MhCode >= 10 ? 5 : 4, 0, 0);
+        }
     }
-    if (p.Cert)
-        QV_Set_8021x_conf(p.Cert, 1);
     QV_SetSSID(p.Ssid);
 }
 
@@ -205,8 +214,16 @@ constexpr Expect EapFailed(int code, int enc = 7)
 {
     return {1, false, enc, false, code, false};
 }
+constexpr Profile Dot1xOff(Profile p)
+{
+    p.Dot1x = 0;
+    return p;
+}
 constexpr Expect kWepMismatch{1, true, 0, true, 0, false};
 constexpr const char kWep128[] = "0102030405060708090A0B0C0D";
+constexpr Profile kWpa2Link = P("Wpa2Aes", 1, 1, 4, 6, nullptr, "wpa2-aes-pass");
+constexpr Profile kPeapAlice = Eap(11, "secret");
+constexpr Profile kTlsAlice = Eap(3, "", "cert://alice");
 
 const Row kRows[] = {
     {"open", P("Open1", 1, 0, 0, -1), kLinked},
@@ -214,9 +231,9 @@ const Row kRows[] = {
     {"WEP64 open auth", P("Wep64", 1, 1, 0, 0, "1234567890"), Linked(0)},
     {"WEP64 wrong key", P("Wep64", 1, 1, 0, 0, "1234567899"), kWepMismatch},
     // The link engine sends no encryption status for WEP.
-    {"WEP64 after a WPA2 link", P("Wep64", 1, 1, 0, -1, "1234567890"), Linked(0), true},
-    {"WEP64 wrong key after a WPA2 link", P("Wep64", 1, 1, 0, -1, "1234567899"), kWepMismatch, true},
-    {"WEP128 shared after a WPA2 link", P("Wep128", 1, 1, 1, -1, kWep128), Linked(0), true},
+    {"WEP64 after a WPA2 link", P("Wep64", 1, 1, 0, -1, "1234567890"), Linked(0), &kWpa2Link},
+    {"WEP64 wrong key after a WPA2 link", P("Wep64", 1, 1, 0, -1, "1234567899"), kWepMismatch, &kWpa2Link},
+    {"WEP128 shared after a WPA2 link", P("Wep128", 1, 1, 1, -1, kWep128), Linked(0), &kWpa2Link},
     {"WEP64 with a TKIP status", P("Wep64", 1, 1, 0, 4, "1234567890"), kNone},
     {"WEP64 asked with shared key", P("Wep64", 1, 1, 1, -1, "1234567890"), kNone},
     {"WEP64 open or shared", P("Wep64", 1, 1, 2, -1, "1234567890"), Linked(0)},
@@ -243,7 +260,7 @@ const Row kRows[] = {
     {"WPA2-PSK AES wrong key", P("Wpa2Aes", 1, 1, 4, 6, nullptr, "wpa2-aes-pasz"), kNone},
     {"WPA2-PSK AES asked as WPA", P("Wpa2Aes", 1, 1, 6, 6, nullptr, "wpa2-aes-pass"), kNone},
     {"WPA2-PSK AES as ad hoc", P("Wpa2Aes", 0, 1, 4, 6, nullptr, "wpa2-aes-pass"), kNone},
-    {"WPA2-PSK AES after a WPA2 link", P("Wpa2Aes", 1, 1, 4, 6, nullptr, "wpa2-aes-pass"), Linked(6), true},
+    {"WPA2-PSK AES after a WPA2 link", P("Wpa2Aes", 1, 1, 4, 6, nullptr, "wpa2-aes-pass"), Linked(6), &kWpa2Link},
     {"WPA-None", P("AdHocNone", 0, 1, 5, 4, nullptr, "adhoc-pass", 2), {2, true, 4, false, 0, false}},
     {"WPA-None wrong key", P("AdHocNone", 0, 1, 5, 4, nullptr, "adhoc-pasS", 2), kNone},
     {"WPA-None as infrastructure", P("AdHocNone", 1, 1, 5, 4, nullptr, "adhoc-pass", 2), kNone},
@@ -251,8 +268,16 @@ const Row kRows[] = {
     {"WPA-None of our own", P("NoSuchAdHoc", 0, 1, 5, 4, nullptr, "adhoc-pass", 2), kOwnIbss},
     {"802.1X MD5", Eap(1, "secret"), Linked(6)},
     {"802.1X MD5 wrong password", Eap(1, "wrong"), EapFailed(500)},
-    {"802.1X GTC", Eap(2, "secret"), Linked(6)},
-    {"802.1X GTC wrong password", Eap(2, "wrong"), EapFailed(500)},
+    // GTC sends no password: the server holds a user without one (a token).
+    {"802.1X GTC", P("Corp", 1, 1, 11, 6, nullptr, nullptr, 0, 9, 2, "carol", nullptr), Linked(6)},
+    {"802.1X GTC with its token", Eap(2, "secret"), Linked(6)},
+    {"802.1X GTC wrong token", Eap(2, "wrong"), EapFailed(500)},
+    {"802.1X GTC without alice's password", Eap(2, nullptr), EapFailed(500)},
+    {"802.1X GTC without alice's password after her PEAP link", Eap(2, nullptr), EapFailed(500), &kPeapAlice},
+    {"802.1X MD5 as mallory after alice's PEAP link",
+     P("Corp", 1, 1, 11, 6, nullptr, nullptr, 0, 9, 1, "mallory", "secret"), EapFailed(500), &kPeapAlice},
+    {"802.1X MD5 with 802.1X off", Dot1xOff(Eap(1, "secret")), kNone},
+    {"802.1X TLS without a certificate after alice's TLS link", Eap(3, ""), EapFailed(500), &kTlsAlice},
     {"802.1X TLS", Eap(3, "", "cert://alice"), Linked(6)},
     {"802.1X TLS wrong certificate", Eap(3, "", "cert://mallory"), EapFailed(500)},
     {"802.1X LEAP", Eap(4, "secret"), Linked(6)},
@@ -294,8 +319,13 @@ protected:
 TEST_P(AssociationTest, LinksOnlyWhenTypeSecurityAndKeyMatch)
 {
     const Row& row = GetParam();
-    if (row.AfterLink || row.P.Auth < 0)  // settings left from an earlier link must not decide
-        Apply(P("Wpa2Aes", 1, 1, 4, 6, nullptr, "wpa2-aes-pass"));
+    if (row.Before) {
+        Apply(*row.Before);
+        ASSERT_TRUE(WaitFor([] { return QV_GetPort_Auth_State() != 1; }));
+        ASSERT_EQ(QV_GetStatusMediaStatus(), 1) << "the earlier link";
+    } else if (row.P.Auth < 0) {
+        Apply(kWpa2Link);  // settings left from an earlier link must not decide
+    }
     Apply(row.P);
     int state = -1, type = -1;
     char ssid[33];

@@ -55,14 +55,6 @@ protected:
         QV_ADD_PSK_CONX("correct horse battery", &length);
         QV_SetSSID("HomeNet");
     }
-    static int LinkState()
-    {
-        int state = -1, type = -1;
-        char ssid[33];
-        unsigned char bssid[6];
-        QV_GetStatusLinkInfo(&state, &type, ssid, bssid);
-        return state;
-    }
     // Every status query answers "no link", as after a lost association or QV_Stop.
     static void ExpectNoLink()
     {
@@ -710,46 +702,36 @@ TEST_F(CalvoraTest, ABlockForAWhileEndsByItselfThroughTheTimeScale)
 
 TEST_F(CalvoraTest, ManyThreadsCallWhileTheWorldChanges)
 {
-    std::atomic<bool> stop{false};
-    std::atomic<int> calls{0};
-    std::vector<std::thread> callers;
-    for (int t = 0; t < 8; ++t)
-        callers.emplace_back([&, t] {
+    auto call = [](int t) {
+        QV_GetStatusMediaStatus();
+        LinkState();
+        if (t % 4 == 0)
+            LinkHome();
+        if (t % 4 == 1) {
             std::vector<SiteSurveyEntry> entries(100);
-            while (!stop) {
-                int state, type;
-                char ssid[33];
-                unsigned char bssid[6];
-                QV_GetStatusLinkInfo(&state, &type, ssid, bssid);
-                QV_GetStatusMediaStatus();
-                if (t % 4 == 0)
-                    LinkHome();
-                if (t % 4 == 1)
-                    QV_SiteSurveyEx(entries.data(), 0);
-                if (t % 4 == 2) {
-                    unsigned char mac[6] = {0x00, 0x0C, 0x43, 0x30, 0x52, 0x70};
-                    OstrelIpRecord r{};
-                    GetIpInformation(mac, &r);
-                    ShowDevice4410(0, 0);
-                }
-                if (t % 4 == 3)
-                    Bind(0);
-                ++calls;
-            }
-        });
-    for (int i = 0; i < 50; ++i) {
-        Sim_SetRadio(0, 1, i % 3 != 0);
-        Sim_PlugAdapter(0, i % 5 != 0, 0);
-        if (i % 2)
-            Sim_RemoveNetwork("00:1A:2B:3C:00:05");
-        else
-            Sim_SetNetworkValue("00:1A:2B:3C:00:05", "InRange", "1");
-        ::Sleep(1);
-    }
-    stop = true;
-    for (std::thread& t : callers)
-        t.join();
-    EXPECT_GT(calls.load(), 50);
+            QV_SiteSurveyEx(entries.data(), 0);
+        }
+        if (t % 4 == 2) {
+            unsigned char mac[6] = {0x00, 0x0C, 0x43, 0x30, 0x52, 0x70};
+            OstrelIpRecord r{};
+            GetIpInformation(mac, &r);
+            ShowDevice4410(0, 0);
+        }
+        if (t % 4 == 3)
+            Bind(0);
+    };
+    int calls = CallFromThreads(8, call, [] {
+        for (int i = 0; i < 50; ++i) {
+            Sim_SetRadio(0, 1, i % 3 != 0);
+            Sim_PlugAdapter(0, i % 5 != 0, 0);
+            if (i % 2)
+                Sim_RemoveNetwork("00:1A:2B:3C:00:05");
+            else
+                Sim_SetNetworkValue("00:1A:2B:3C:00:05", "InRange", "1");
+            ::Sleep(1);
+        }
+    });
+    EXPECT_GT(calls, 50);
     Sim_PlugAdapter(0, 1, 0);
     Sim_SetRadio(0, 1, 1);
     Sim_SetNetworkValue("00:1A:2B:3C:00:05", "InRange", "1");

@@ -3,8 +3,10 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 void SimTest::SetUp()
 {
@@ -56,6 +58,34 @@ bool SimTest::WaitFor(const std::function<bool()>& condition)
         ::Sleep(1);
     }
     return condition();
+}
+
+int SimTest::LinkState()
+{
+    int state = -1, type = -1;
+    char ssid[33];
+    unsigned char bssid[6];
+    QV_GetStatusLinkInfo(&state, &type, ssid, bssid);
+    return state;
+}
+
+int SimTest::CallFromThreads(int threads, const std::function<void(int)>& call, const std::function<void()>& meanwhile)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> calls{0};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < threads; ++t)
+        callers.emplace_back([&, t] {
+            while (!stop) {
+                call(t);
+                ++calls;
+            }
+        });
+    meanwhile();
+    stop = true;
+    for (std::thread& t : callers)
+        t.join();
+    return calls;
 }
 
 std::string NetworkSection(int n, const std::string& keys)

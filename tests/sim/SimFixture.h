@@ -25,6 +25,12 @@ protected:
     static std::vector<std::string> Calls(const char* prefix = "");
     // Polls until the condition holds (real time, at most two seconds).
     static bool WaitFor(const std::function<bool()>& condition);
+    // The link state QV_GetStatusLinkInfo gives.
+    static int LinkState();
+    // Runs call(thread) over and over on `threads` threads while `meanwhile` runs on this
+    // one; the number of calls made.
+    static int CallFromThreads(int threads, const std::function<void(int)>& call,
+                               const std::function<void()>& meanwhile);
 };
 
 // The scenario text of a single network section, numbered n.

@@ -8,9 +8,14 @@
 #include <windows.h>
 #include <dbt.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -40,6 +45,16 @@ class VendorTest : public SimTest
 {
 protected:
     const char* Scenario() const override { return kTwoAdapters; }
+    // Dispatches this thread's messages until the condition holds.
+    static bool PumpUntil(const std::function<bool()>& condition)
+    {
+        return WaitFor([&] {
+            MSG msg;
+            while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+                ::DispatchMessageA(&msg);
+            return condition();
+        });
+    }
 };
 
 TEST_F(VendorTest, PendraskCountsFromOneAndMatchesCalvorasNames)
@@ -122,6 +137,117 @@ TEST_F(VendorTest, APullReachesThisProcesssWindowsAsWmDeviceChange)
     EXPECT_EQ(g_deviceName, "{AAAAAAAA-0000-0000-0000-000000000002}");
 }
 
+// A window on a thread of its own that does not pump until told to.
+class BusyWindow
+{
+public:
+    BusyWindow()
+    {
+        m_go = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        HANDLE made = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        m_thread = std::thread([this, made] {
+            m_window = ::CreateWindowA("SimNoticeWindow", "busy", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                       ::GetModuleHandleA(nullptr), nullptr);
+            ::SetEvent(made);
+            ::WaitForSingleObject(m_go, INFINITE);  // busy: no messages meanwhile
+            for (int i = 0; i < 2000 && !m_got; ++i) {
+                MSG msg;
+                while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+                    ::DispatchMessageA(&msg);
+                ::Sleep(1);
+            }
+            ::DestroyWindow(m_window);
+        });
+        ::WaitForSingleObject(made, INFINITE);
+        ::CloseHandle(made);
+    }
+    ~BusyWindow()
+    {
+        ::SetEvent(m_go);
+        m_thread.join();
+        ::CloseHandle(m_go);
+    }
+    void Pump() { ::SetEvent(m_go); }
+    HWND Window() const { return m_window; }
+    std::atomic<bool> m_got{false};
+
+private:
+    HANDLE m_go;
+    HWND m_window = nullptr;
+    std::thread m_thread;
+};
+
+std::vector<std::pair<HWND, std::string>> g_notices;  // window, "message event [name]"
+std::mutex g_noticeLock;
+
+LRESULT CALLBACK NoticeWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DEVICECHANGE || message == WM_POWERBROADCAST) {
+        std::string text = (message == WM_DEVICECHANGE ? "device " : "power ") + std::to_string(wParam);
+        if (message == WM_DEVICECHANGE && lParam)
+            text += std::string(" ") + reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_A*>(lParam)->dbcc_name;
+        std::lock_guard<std::mutex> hold(g_noticeLock);
+        g_notices.emplace_back(window, text);
+        return TRUE;
+    }
+    return ::DefWindowProcA(window, message, wParam, lParam);
+}
+
+std::vector<std::string> NoticesOf(HWND window)
+{
+    std::lock_guard<std::mutex> hold(g_noticeLock);
+    std::vector<std::string> out;
+    for (const auto& [w, text] : g_notices)
+        if (w == window)
+            out.push_back(text);
+    return out;
+}
+
+HWND NoticeWindow()
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = NoticeWindowProc;
+    wc.hInstance = ::GetModuleHandleA(nullptr);
+    wc.lpszClassName = "SimNoticeWindow";
+    ::RegisterClassA(&wc);
+    return ::CreateWindowA("SimNoticeWindow", "main", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, wc.hInstance, nullptr);
+}
+
+TEST_F(VendorTest, ABusyWindowHoldsNoNoticeBackFromTheOthers)
+{
+    HWND main = NoticeWindow();
+    if (!main)
+        GTEST_SKIP() << "no display for a window";
+    {
+        BusyWindow busy;  // made last, so it comes first among the windows
+        ASSERT_NE(busy.Window(), nullptr);
+        Sim_PlugAdapter(1, 0, 1);
+        const std::string removal = "device 32772 {AAAAAAAA-0000-0000-0000-000000000002}";
+        EXPECT_TRUE(PumpUntil([&] { return NoticesOf(main) == std::vector<std::string>{removal}; }))
+            << "the main window gets the removal while the busy one sleeps";
+        busy.Pump();
+        EXPECT_TRUE(WaitFor([&] { return NoticesOf(busy.Window()) == std::vector<std::string>{removal}; }))
+            << "and the busy one once it pumps again";
+        busy.m_got = true;
+    }
+    ::DestroyWindow(main);
+}
+
+TEST_F(VendorTest, SuspendAndResumeReachTheWindowsInOrder)
+{
+    HWND main = NoticeWindow();
+    if (!main)
+        GTEST_SKIP() << "no display for a window";
+    ASSERT_TRUE(Sim_Suspend(1));
+    ASSERT_TRUE(Sim_Resume(1, 1));
+    const std::vector<std::string> expected = {"power 4", "power 18", "power 7",
+                                               "device 32768 {AAAAAAAA-0000-0000-0000-000000000001}",
+                                               "device 32768 {AAAAAAAA-0000-0000-0000-000000000002}"};
+    EXPECT_TRUE(PumpUntil([&] { return NoticesOf(main).size() >= expected.size(); }));
+    EXPECT_EQ(NoticesOf(main), expected);
+    ::DestroyWindow(main);
+}
+
 TEST_F(VendorTest, VimburyListsTheOtherConnectionsAndSharesOne)
 {
     IcsConnectionEntry entries[10] = {};
@@ -134,6 +260,8 @@ TEST_F(VendorTest, VimburyListsTheOtherConnectionsAndSharesOne)
     const char* nic = "{AAAAAAAA-0000-0000-0000-000000000001}";
     EXPECT_EQ(VimburyOrd2(1, nic, "Mobile Broadband"), 0);  // not connected
     EXPECT_EQ(VimburyOrd2(1, nic, "No Such Connection"), 0);
+    EXPECT_EQ(VimburyOrd2(1, "{00000000-0000-0000-0000-000000000000}", "Local Area Connection"), 0)
+        << "only toward an adapter of the computer";
     ASSERT_EQ(VimburyOrd2(1, nic, "Local Area Connection"), 1);
     unsigned char sharing[4] = {0, 0xCC, 0xCC, 0xCC};
     char adapterSide[50] = {}, publicSide[128] = {};
