@@ -165,6 +165,49 @@ TEST(ModelessDialog, OkAndCancelHideItWithoutEndingIt)
 }
 
 namespace {
+struct WaitCase {
+    const char* name;
+    std::function<void()> wait;
+};
+
+class DispatchingWait : public testing::TestWithParam<WaitCase> {};
+}  // namespace
+
+// A page shown inside an opener's wait has the modal loop's keyboard: Tab moves the focus,
+// and the page's PreTranslateMessage sees Esc first.
+TEST_P(DispatchingWait, PreTranslatesLikeTheModalLoop)
+{
+    ScriptedForm form;
+    form.swallowEsc = true;
+    ASSERT_TRUE(form.Create(IDD_FW_FORM));
+    form.ShowWindow(SW_SHOW);
+    HWND text = form.GetDlgItem(IDC_FW_TEXT)->m_hWnd;
+    HWND number = form.GetDlgItem(IDC_FW_NUMBER)->m_hWnd;
+    ::SetFocus(text);
+    ASSERT_EQ(::GetFocus(), text);
+
+    ::PostMessageA(text, WM_KEYDOWN, VK_TAB, 0x000F0001);
+    ::PostMessageA(text, WM_KEYUP, VK_TAB, 0xC00F0001);
+    GetParam().wait();
+    EXPECT_EQ(::GetFocus(), number) << "Tab went to the next control";
+
+    ::PostMessageA(number, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+    GetParam().wait();
+    EXPECT_EQ(form.escSwallowed, 1);
+    EXPECT_EQ(form.cancels, 0);
+    EXPECT_TRUE(form.IsWindowVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, DispatchingWait,
+                         testing::Values(WaitCase{"PumpMessages", [] { PumpMessages(); }},
+                                         WaitCase{"SleepDispatching", [] { SleepDispatching(20); }},
+                                         WaitCase{"WaitDispatching", [] {
+                                                      CEvent never(FALSE, TRUE);
+                                                      WaitDispatching(never, 20);
+                                                  }}),
+                         [](const testing::TestParamInfo<WaitCase>& info) { return info.param.name; });
+
+namespace {
 // A form whose members are bound to its controls.
 class BoundForm : public CDialog {
 public:
