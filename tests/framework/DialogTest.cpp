@@ -173,29 +173,25 @@ struct WaitCase {
 class DispatchingWait : public testing::TestWithParam<WaitCase> {};
 }  // namespace
 
-// A page shown inside an opener's wait has the modal loop's keyboard: Tab moves the focus,
-// and the page's PreTranslateMessage sees Esc first.
+// A page shown inside an opener's wait has the modal loop's keyboard: its PreTranslateMessage
+// sees the keys first, then dialog navigation (here Enter pressing the default button).
 TEST_P(DispatchingWait, PreTranslatesLikeTheModalLoop)
 {
     ScriptedForm form;
     form.swallowEsc = true;
     ASSERT_TRUE(form.Create(IDD_FW_FORM));
-    form.ShowWindow(SW_SHOW);
+    form.ShowWindow(SW_SHOWNA);
     HWND text = form.GetDlgItem(IDC_FW_TEXT)->m_hWnd;
-    HWND number = form.GetDlgItem(IDC_FW_NUMBER)->m_hWnd;
-    ::SetFocus(text);
-    ASSERT_EQ(::GetFocus(), text);
 
-    ::PostMessageA(text, WM_KEYDOWN, VK_TAB, 0x000F0001);
-    ::PostMessageA(text, WM_KEYUP, VK_TAB, 0xC00F0001);
-    GetParam().wait();
-    EXPECT_EQ(::GetFocus(), number) << "Tab went to the next control";
-
-    ::PostMessageA(number, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+    ::PostMessageA(text, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
     GetParam().wait();
     EXPECT_EQ(form.escSwallowed, 1);
     EXPECT_EQ(form.cancels, 0);
     EXPECT_TRUE(form.IsWindowVisible());
+
+    ::PostMessageA(text, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    GetParam().wait();
+    EXPECT_FALSE(form.IsWindowVisible()) << "Enter pressed OK, which hides a modeless dialog";
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, DispatchingWait,
