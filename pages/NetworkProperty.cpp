@@ -129,11 +129,6 @@ bool Is8021XEntry(const AuthEntry* entry)
 {
     return entry && (*entry == AuthEntry::Wpa8021X || *entry == AuthEntry::Wpa28021X || *entry == AuthEntry::Wep8021X);
 }
-
-void SetPasswordChar(CWnd& edit)
-{
-    edit.SendMessage(EM_SETPASSWORDCHAR, '*');
-}
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CNetworkProperty, CDialog)
@@ -494,9 +489,9 @@ BOOL CNetworkProperty::LoadProfileToControls()
     m_nKeyIndex = r.DefaultKeyId < 4 ? r.DefaultKeyId : 0;
     m_cbKeyIndex.SetCurSel(m_nKeyIndex);
 
-    for (CWnd* edit : std::initializer_list<CWnd*>{&m_edNetworkKey, &m_edConfirmKey, &m_edWepKey, &m_edWepConfirm,
-                                                   &m_edSimpleKey, &m_edPassword})
-        SetPasswordChar(*edit);
+    for (CEdit* edit : std::initializer_list<CEdit*>{&m_edNetworkKey, &m_edConfirmKey, &m_edWepKey, &m_edWepConfirm,
+                                                     &m_edSimpleKey, &m_edPassword})
+        edit->SetPasswordChar('*');
     m_edUserName.SetWindowText(FieldText(r.UserName, sizeof r.UserName - 1));
     m_edPassword.SetWindowText(FieldText(r.Password, sizeof r.Password - 1));
     m_edIdentity.SetWindowText(FieldText(r.Identity, sizeof r.Identity - 1));

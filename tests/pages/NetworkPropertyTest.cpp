@@ -10,6 +10,7 @@
 #include "resources/resource.h"
 #include "sim/SimControl.h"
 #include "tests/pages/PageTest.h"
+#include "tests/support/ProfileRecords.h"
 #include "tests/support/WindowTest.h"
 
 #include <gtest/gtest.h>
@@ -43,12 +44,7 @@ const char kWepLengthText[] = "The network password needs to be 40bits or 104bit
 
 ProfileRecord OpenRecord(const char* name = "Home", const char* ssid = "HomeNet")
 {
-    ProfileRecord r = {};
-    std::strcpy(r.ProfileName, name);
-    std::strcpy(r.Ssid, ssid);
-    r.SetInfrastructure(1);
-    r.Channel = 6;
-    return r;
+    return OpenProfile(name, ssid, 6);
 }
 
 ProfileRecord Wpa2Record(const char* passphrase = "")
