@@ -75,6 +75,12 @@ public:
     {
         return Send(CB_FINDSTRINGEXACT, static_cast<WPARAM>(startAfter), reinterpret_cast<LPARAM>(text));
     }
+    // The first item after startAfter (-1: from the first) whose text begins with text,
+    // in any case, going round to the start; CB_ERR when none does.
+    int FindString(int startAfter, const char* text) const
+    {
+        return Send(CB_FINDSTRING, static_cast<WPARAM>(startAfter), reinterpret_cast<LPARAM>(text));
+    }
     int SelectString(int startAfter, const char* text)
     {
         return Send(CB_SELECTSTRING, static_cast<WPARAM>(startAfter), reinterpret_cast<LPARAM>(text));

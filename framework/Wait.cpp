@@ -8,6 +8,7 @@
 namespace {
 std::atomic<double> g_Scale{-1.0};  // below 0: not read yet
 std::atomic<SleepHook> g_SleepHook{nullptr};
+std::atomic<MessageFilter> g_MessageFilter{nullptr};
 
 double ScaleFromEnvironment()
 {
@@ -94,6 +95,11 @@ void ScaledSleep(unsigned ms)
     ::Sleep(static_cast<DWORD>(RealMs(ms) + 0.5));
 }
 
+void SetMessageFilter(MessageFilter filter)
+{
+    g_MessageFilter.store(filter);
+}
+
 void PumpMessages()
 {
     MSG msg;
@@ -102,6 +108,9 @@ void PumpMessages()
             ::PostQuitMessage(static_cast<int>(msg.wParam));
             return;
         }
+        MessageFilter filter = g_MessageFilter.load();
+        if (filter && filter(&msg))
+            continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageA(&msg);
     }

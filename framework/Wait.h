@@ -20,9 +20,16 @@ void ScaledSleep(unsigned ms);
 using SleepHook = void (*)(unsigned ms);
 void SetSleepHook(SleepHook hook);
 
-// Dispatches every message queued for the calling thread. A WM_QUIT met on the way is put
-// back for the message loop, and dispatching stops there.
+// Dispatches every message queued for the calling thread, each first offered to the
+// message filter. A WM_QUIT met on the way is put back for the message loop, and
+// dispatching stops there.
 void PumpMessages();
+
+// What a message loop does before it translates and dispatches a message: true swallows
+// it. The window framework installs its PreTranslateMessage walk here, so that every
+// dispatching wait navigates dialogs as the modal loop does; without windows there is none.
+using MessageFilter = bool (*)(MSG* msg);
+void SetMessageFilter(MessageFilter filter);
 
 // True when a WM_QUIT waits in the calling thread's queue.
 bool QuitPending();

@@ -499,6 +499,11 @@ bool AfxPreTranslateMessage(MSG* msg)
     return false;
 }
 
+namespace {
+// The dispatching waits of a windows program walk PreTranslateMessage as its loops do.
+[[maybe_unused]] const bool g_waitsPreTranslate = (SetMessageFilter(&AfxPreTranslateMessage), true);
+}  // namespace
+
 void AfxDispatch(MSG* msg)
 {
     if (AfxPreTranslateMessage(msg))

@@ -57,8 +57,9 @@ public:
     // The usual processing of the message being handled (the original window procedure).
     LRESULT Default();
     LRESULT DefWindowProc(UINT msg, WPARAM wp, LPARAM lp);
-    // Before a message is translated and dispatched by the framework's loops: true swallows
-    // it. The framework asks the target window and then its parents up to the top level.
+    // Before a message is translated and dispatched by the framework's loops and by the
+    // dispatching waits: true swallows it. The framework asks the target window and then its
+    // parents up to the top level.
     virtual BOOL PreTranslateMessage(MSG* msg) { return FALSE; }
 
     // Hands fn to the window's thread through its queue; false (and fn dropped) when the

@@ -48,27 +48,3 @@ protected:
         return TRUE;
     }
 };
-
-// What a window answers a colour message about a control: the brush, the colours and the
-// background mode it left in the device context.
-struct ColourAnswer {
-    HBRUSH brush;
-    COLORREF text;
-    COLORREF background;
-    int mode;
-};
-
-inline ColourAnswer AskColours(HWND to, UINT msg, HWND about)
-{
-    HDC screen = ::GetDC(nullptr);
-    HDC dc = ::CreateCompatibleDC(screen);
-    ::SetTextColor(dc, RGB(1, 2, 3));
-    ::SetBkColor(dc, RGB(4, 5, 6));
-    ::SetBkMode(dc, OPAQUE);
-    auto brush = reinterpret_cast<HBRUSH>(
-        ::SendMessageA(to, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(about)));
-    ColourAnswer answer = {brush, ::GetTextColor(dc), ::GetBkColor(dc), ::GetBkMode(dc)};
-    ::DeleteDC(dc);
-    ::ReleaseDC(nullptr, screen);
-    return answer;
-}

@@ -11,6 +11,7 @@
 #include "framework/Wait.h"
 #include "sim/SimControl.h"
 #include "tests/support/MessageWindow.h"
+#include "tests/support/ProfileRecords.h"
 #include "tests/support/SimAdapter.h"
 #include "tests/support/SleepGate.h"
 
@@ -44,16 +45,6 @@ std::string Scenario(const char* mode)
            "\n[Network2]\nSsid=HomeNet\nBssid=00:1A:2B:3C:00:05\nChannel=6\nSecurity=wpa2-psk\nCipher=aes\n"
            "Passphrase=correct horse battery\n"
            "[Network3]\nSsid=ANYNOT\nBssid=00:1A:2B:3C:00:09\nChannel=6\nSecurity=open\n";
-}
-
-ProfileRecord OpenProfile(const char* name, const char* ssid)
-{
-    ProfileRecord r = {};
-    std::strcpy(r.ProfileName, name);
-    std::strcpy(r.Ssid, ssid);
-    r.SetInfrastructure(1);
-    r.Channel = 1;
-    return r;
 }
 
 ProfileRecord HomeNetProfile()

@@ -165,6 +165,45 @@ TEST(ModelessDialog, OkAndCancelHideItWithoutEndingIt)
 }
 
 namespace {
+struct WaitCase {
+    const char* name;
+    std::function<void()> wait;
+};
+
+class DispatchingWait : public testing::TestWithParam<WaitCase> {};
+}  // namespace
+
+// A page shown inside an opener's wait has the modal loop's keyboard: its PreTranslateMessage
+// sees the keys first, then dialog navigation (here Enter pressing the default button).
+TEST_P(DispatchingWait, PreTranslatesLikeTheModalLoop)
+{
+    ScriptedForm form;
+    form.swallowEsc = true;
+    ASSERT_TRUE(form.Create(IDD_FW_FORM));
+    form.ShowWindow(SW_SHOWNA);
+    HWND text = form.GetDlgItem(IDC_FW_TEXT)->m_hWnd;
+
+    ::PostMessageA(text, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+    GetParam().wait();
+    EXPECT_EQ(form.escSwallowed, 1);
+    EXPECT_EQ(form.cancels, 0);
+    EXPECT_TRUE(form.IsWindowVisible());
+
+    ::PostMessageA(text, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    GetParam().wait();
+    EXPECT_FALSE(form.IsWindowVisible()) << "Enter pressed OK, which hides a modeless dialog";
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, DispatchingWait,
+                         testing::Values(WaitCase{"PumpMessages", [] { PumpMessages(); }},
+                                         WaitCase{"SleepDispatching", [] { SleepDispatching(20); }},
+                                         WaitCase{"WaitDispatching", [] {
+                                                      CEvent never(FALSE, TRUE);
+                                                      WaitDispatching(never, 20);
+                                                  }}),
+                         [](const testing::TestParamInfo<WaitCase>& info) { return info.param.name; });
+
+namespace {
 // A form whose members are bound to its controls.
 class BoundForm : public CDialog {
 public:

@@ -256,22 +256,9 @@ BEGIN_MESSAGE_MAP(ReflectingForm, CDialog)
 END_MESSAGE_MAP()
 
 // What the form answers a colour message about one of its controls.
-struct ColourAnswer {
-    HBRUSH brush;
-    COLORREF text;
-};
-
-ColourAnswer AskColours(CWnd& form, UINT msg, int id)
+ColourAnswer AskFormColours(CWnd& form, UINT msg, int id)
 {
-    HDC screen = ::GetDC(nullptr);
-    HDC dc = ::CreateCompatibleDC(screen);
-    ::SetTextColor(dc, RGB(1, 2, 3));
-    auto brush = reinterpret_cast<HBRUSH>(
-        form.SendMessage(msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(form.GetDlgItem(id)->m_hWnd)));
-    ColourAnswer answer = {brush, ::GetTextColor(dc)};
-    ::DeleteDC(dc);
-    ::ReleaseDC(nullptr, screen);
-    return answer;
+    return AskColours(form.m_hWnd, msg, form.GetDlgItem(id)->m_hWnd);
 }
 }  // namespace
 
@@ -279,17 +266,17 @@ TEST(Reflection, ColourMessagesReachTheControlThroughTheParentsHandler)
 {
     ReflectingForm form;
     ASSERT_TRUE(form.Create(IDD_FW_FORM));
-    ColourAnswer label = AskColours(form, WM_CTLCOLORSTATIC, IDC_FW_LABEL);
+    ColourAnswer label = AskFormColours(form, WM_CTLCOLORSTATIC, IDC_FW_LABEL);
     EXPECT_EQ(label.brush, static_cast<HBRUSH>(form.label.brush));
     EXPECT_EQ(label.text, kGreen);
     EXPECT_EQ(form.label.lastKind, static_cast<UINT>(CTLCOLOR_STATIC));
 
     form.overrideText = true;
-    label = AskColours(form, WM_CTLCOLORSTATIC, IDC_FW_LABEL);
+    label = AskFormColours(form, WM_CTLCOLORSTATIC, IDC_FW_LABEL);
     EXPECT_EQ(label.brush, static_cast<HBRUSH>(form.label.brush)) << "the control's brush stays";
     EXPECT_EQ(label.text, kBlue) << "the parent sets its colour after the control";
 
-    ColourAnswer edit = AskColours(form, WM_CTLCOLOREDIT, IDC_FW_TEXT);
+    ColourAnswer edit = AskFormColours(form, WM_CTLCOLOREDIT, IDC_FW_TEXT);
     EXPECT_NE(edit.brush, static_cast<HBRUSH>(form.label.brush)) << "an unbound control keeps the usual colours";
     EXPECT_NE(edit.brush, nullptr);
 }
@@ -303,7 +290,7 @@ TEST(Reflection, OneHandlerServesEveryColourMessageWithItsKind)
     const UINT kinds[] = {CTLCOLOR_EDIT, CTLCOLOR_LISTBOX, CTLCOLOR_BTN, CTLCOLOR_DLG, CTLCOLOR_SCROLLBAR,
                           CTLCOLOR_STATIC};
     for (int i = 0; i < 6; ++i) {
-        ColourAnswer answer = AskColours(form, messages[i], IDC_FW_LABEL);
+        ColourAnswer answer = AskFormColours(form, messages[i], IDC_FW_LABEL);
         EXPECT_EQ(answer.brush, static_cast<HBRUSH>(form.label.brush)) << messages[i];
         EXPECT_EQ(form.label.lastKind, kinds[i]);
     }
@@ -318,7 +305,7 @@ TEST(Reflection, ColourMessagesReachTheControlWhenTheParentHasNoHandler)
         void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, IDC_FW_LABEL, label); }
     } form;
     ASSERT_TRUE(form.Create(IDD_FW_FORM));
-    ColourAnswer answer = AskColours(form, WM_CTLCOLORSTATIC, IDC_FW_LABEL);
+    ColourAnswer answer = AskFormColours(form, WM_CTLCOLORSTATIC, IDC_FW_LABEL);
     EXPECT_EQ(answer.brush, static_cast<HBRUSH>(form.label.brush));
     EXPECT_EQ(answer.text, kGreen);
 }

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -94,6 +95,32 @@ TEST_F(CalvoraTest, AnswersTheUninitialisedDefaultsAfterStop)
     EXPECT_EQ(State(0, "link.state"), "1");
     ASSERT_TRUE(Bind(0));
     EXPECT_EQ(LinkState(), 1);
+}
+
+TEST_F(CalvoraTest, ChannelListsFollowTheAdaptersBands)
+{
+    const std::vector<uint8_t> twoFour = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    std::vector<uint8_t> both = twoFour;
+    for (uint8_t c : {36, 40, 44, 48, 52, 56, 60, 64, 100, 104, 108, 112, 116, 120, 124, 128, 132, 136, 140, 149,
+                      153, 157, 161, 165})
+        both.push_back(c);
+    struct Case {
+        const char* keys;
+        std::vector<uint8_t> channels;
+    } cases[] = {
+        {"Band5GHz=0", twoFour},
+        {"Band5GHz=1", both},
+        {"Channels=1,6,11,14,36,184", {1, 6, 11, 14, 36, 184}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        std::string scenario = std::string("[Adapter1]\nName={11111111-2222-3333-4444-555555555555}\n") + c.keys + "\n";
+        ASSERT_TRUE(Sim_ResetWorld(scenario.c_str()));
+        ASSERT_TRUE(Bind(0));
+        unsigned char channels[256] = {};
+        int count = QV_GetChannelList(channels);
+        EXPECT_EQ(std::vector<uint8_t>(channels, channels + std::max(count, 0)), c.channels);
+    }
 }
 
 TEST_F(CalvoraTest, InitialisesAgainWithoutStopAndKeepsTheAdapterState)

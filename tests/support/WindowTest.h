@@ -46,3 +46,14 @@ bool SavePng(HBITMAP bitmap, const std::string& path);
 std::string TestProgramDir();
 // Puts text on the clipboard.
 bool SetClipboardText(const std::string& text);
+
+// What a window answers a colour message about a control: the brush, the colours and the
+// background mode it left in the device context (which starts with text 1,2,3, background
+// 4,5,6 and opaque mode).
+struct ColourAnswer {
+    HBRUSH brush;
+    COLORREF text;
+    COLORREF background;
+    int mode;
+};
+ColourAnswer AskColours(HWND to, UINT msg, HWND about);

@@ -1,0 +1,70 @@
+// The pages' shared look and messages.
+#include "pages/PageLook.h"
+
+#include "app/TandrelApp.h"
+#include "engine/Globals.h"
+#include "engine/Settings.h"
+
+namespace {
+const char kMessageBoxSection[] = "MessageBox";
+
+// A stale message box of this program with the caption; other programs' windows are not
+// this program's to close.
+BOOL CALLBACK CloseIfTitled(HWND hwnd, LPARAM caption)
+{
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(hwnd, &process);
+    if (process != ::GetCurrentProcessId())
+        return TRUE;
+    char title[512] = {};
+    ::GetWindowTextA(hwnd, title, sizeof title);
+    if (std::string(title) == reinterpret_cast<const char*>(caption))
+        ::PostMessageA(hwnd, WM_CLOSE, 0, 0);
+    return TRUE;
+}
+}  // namespace
+
+BOOL PaintPageBackground(CWnd* page, CDC* dc, std::initializer_list<CButtonST*> buttons)
+{
+    const SkinSet& skin = theApp.m_Background;
+    CRect client;
+    page->GetClientRect(&client);
+    dc->FillRect(client, skin.whiteBrush ? skin.whiteBrush : static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    if (skin.bitmap) {
+        BITMAP bm = {};
+        ::GetObjectA(skin.bitmap, sizeof bm, &bm);
+        CDC memory;
+        memory.CreateCompatibleDC(*dc);
+        HGDIOBJ old = memory.SelectObject(skin.bitmap);
+        dc->BitBlt(0, 0, bm.bmWidth, bm.bmHeight, memory, 0, 0, SRCCOPY);
+        memory.SelectObject(old);
+    }
+    for (CButtonST* button : buttons)
+        button->SetBk(dc);
+    return TRUE;
+}
+
+bool IsEnterOrEsc(const MSG* msg)
+{
+    return msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE);
+}
+
+std::string JoinMessageLines(const std::string& first, const std::string& second)
+{
+    return first + " \n" + second + " \n";
+}
+
+std::string MessageBoxText(const char* key, const char* defaultText)
+{
+    return ReadIniString(g_StringIniPath.c_str(), kMessageBoxSection, key, defaultText);
+}
+
+void ShowPageMessage(CWnd* page, const char* captionKey, const char* captionDefault, const std::string& text,
+                     bool closeSameTitle)
+{
+    std::string caption = MessageBoxText(captionKey, captionDefault);
+    if (closeSameTitle)
+        ::EnumWindows(CloseIfTitled, reinterpret_cast<LPARAM>(caption.c_str()));
+    HWND owner = page && page->m_hWnd ? ::GetAncestor(page->m_hWnd, GA_ROOT) : nullptr;
+    ::MessageBoxA(owner, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+}

@@ -1,0 +1,28 @@
+// What the pages share: the background painter, the key filter that keeps Enter and Esc
+// from closing a page, and the message boxes of a failed check.
+#pragma once
+
+#include "framework/Afx.h"
+
+#include <initializer_list>
+#include <string>
+
+// Fills the page's client area with the application's page brush, draws the page picture
+// at its top-left corner in its own size, and gives the picture buttons what was painted
+// under them. Returns TRUE: the background is erased.
+BOOL PaintPageBackground(CWnd* page, CDC* dc, std::initializer_list<CButtonST*> buttons = {});
+
+// True for a key-down of Enter or Esc: the pages swallow them so that neither closes one.
+bool IsEnterOrEsc(const MSG* msg);
+
+// Two lines of a message box text, as the pages join them ("%s \n%s \n").
+std::string JoinMessageLines(const std::string& first, const std::string& second);
+
+// A failed check's message: the caption from String.ini [MessageBox] (with its default),
+// the error icon and an OK button, owned by the page's top-level window. Unless told
+// otherwise, every window of this program already titled like the caption is sent
+// WM_CLOSE first.
+void ShowPageMessage(CWnd* page, const char* captionKey, const char* captionDefault, const std::string& text,
+                     bool closeSameTitle = true);
+// A text of String.ini [MessageBox].
+std::string MessageBoxText(const char* key, const char* defaultText);
