@@ -22,6 +22,15 @@
 
 CTandrelApp theApp;
 
+const AppCommandEntry* CTandrelApp::GetCommandMap() const
+{
+    static const AppCommandEntry commands[] = {
+        {ID_HELP, [](CWinApp* app) { app->OnHelp(); }},
+        {0, nullptr},
+    };
+    return commands;
+}
+
 namespace {
 bool FileExists(const std::string& path)
 {

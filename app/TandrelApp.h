@@ -16,6 +16,8 @@ class CTandrelApp : public CWinApp {
 public:
     BOOL InitInstance() override;
     int ExitInstance() override;
+    // ID_HELP: the framework's help.
+    const AppCommandEntry* GetCommandMap() const override;
 
     // 1 to go on starting, 0 to end this copy.
     int CheckSingleInstance();
