@@ -73,8 +73,12 @@ void CTandrelDlg::InitIconsAndTimer()
     }
 
     if (!m_AdapterImages.m_hImageList && m_AdapterImages.Create(16, 16, ILC_COLOR24 | ILC_MASK, 4, 4)) {
-        for (int id : {IDI_COMPUTER, IDI_ADAPTER, IDI_SELECTED, IDI_ADAPTER_OFF})
-            m_AdapterImages.Add(::LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(id)));
+        for (int id : {IDI_COMPUTER, IDI_ADAPTER, IDI_SELECTED, IDI_ADAPTER_OFF}) {
+            HICON icon = static_cast<HICON>(::LoadImageA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(id), IMAGE_ICON, 16,
+                                                         16, 0));
+            m_AdapterImages.Add(icon);
+            ::DestroyIcon(icon);
+        }
         m_AdapterImages.SetOverlayImage(2, 2);
     }
 

@@ -25,6 +25,10 @@ public:
     bool ReadStartupOptions();
     void InitUiPackage();
     void LoadSkinPicture(SkinSet& set, const char* file);
+    // The three skin pictures, loaded on a thread of their own while the main window is
+    // made; WaitForSkinPictures (the main window, before anything paints) waits for them.
+    void StartSkinPictures();
+    void WaitForSkinPictures();
 
     SkinSet m_Background;  // "background.jpg"
     SkinSet m_Help;        // "help.jpg"
@@ -33,6 +37,7 @@ public:
 private:
     int HandleRunningCopy(HWND found);
     ULONG_PTR m_gdiplusToken = 0;
+    CWinThread* m_pSkinLoader = nullptr;
     HANDLE m_instanceMutex = nullptr;
 };
 

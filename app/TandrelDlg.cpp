@@ -110,10 +110,9 @@ CTandrelDlg::CTandrelDlg(CWnd* parent)
         text = WrapTrayText(MainText("TrayIconShow", r.key, text.c_str()), r.kind);
     }
 
+    // Its window is made when the first run starts, so that start-up does not wait for it.
     if (!g_pProgress.load())
         g_pProgress = new CProgressDig;
-    if (!g_pProgress.load()->m_hWnd)
-        g_pProgress.load()->Create(IDD_PROGRESS, nullptr);
 }
 
 CTandrelDlg::~CTandrelDlg()
@@ -183,6 +182,7 @@ BOOL CTandrelDlg::OnInitDialog()
     }
     LoadUtilitySettings();
     RegisterAdapterNotification(m_hWnd);
+    theApp.WaitForSkinPictures();  // the first painting uses them
     return FALSE;
 }
 

@@ -8,7 +8,7 @@
 std::atomic<CProgressDig*> g_pProgress{nullptr};
 std::atomic<int> g_ProgressTick{0};
 std::atomic<int> g_ProgressStep{0};
-std::atomic<bool> g_ProgressFinish{false};
+std::atomic<bool> g_ProgressFinish{true};
 
 BEGIN_MESSAGE_MAP(CProgressDig, CDialog)
     ON_WM_TIMER()
@@ -46,6 +46,8 @@ void CProgressDig::Centre()
 
 void CProgressDig::StartProgress(const std::string& caption, const std::string& text, int seconds)
 {
+    if (!m_hWnd && !Create(IDD_PROGRESS, nullptr))
+        return;
     KillTimer(kHideTimer);  // a hide still pending from the last run
     g_ProgressFinish = false;
     Centre();

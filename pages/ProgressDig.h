@@ -19,8 +19,8 @@ public:
     void OnCancel() override;
     void OnTimer(UINT_PTR id);
 
-    // Starts a run of that many seconds, centred on the main window; an empty text shows
-    // the waiting text.
+    // Starts a run of that many seconds, centred on the main window (its window is made at
+    // the first run); an empty text shows the waiting text.
     void StartProgress(const std::string& caption, const std::string& text, int seconds);
     // Shows the pop-up again while a run is active (the main window came back).
     void ReshowProgress();
@@ -45,7 +45,7 @@ private:
 extern std::atomic<CProgressDig*> g_pProgress;
 extern std::atomic<int> g_ProgressTick;     // ticks done
 extern std::atomic<int> g_ProgressStep;     // bar units per tick
-extern std::atomic<bool> g_ProgressFinish;  // a finish was asked for, or no run is active
+extern std::atomic<bool> g_ProgressFinish;  // a finish was asked for, or no run is active (at start)
 
 // Asks a running pop-up to finish quickly: each later tick halves the distance to the end.
 // Any thread may call it.

@@ -68,12 +68,13 @@ protected:
         ASSERT_TRUE(Eventually([&] { return ::IsWindowVisible(window_) != FALSE; }));
     }
 
-    // The main window's client area, with the page frame's rectangle in it.
-    Screenshot CaptureMain(RECT* frame)
+    // The page frame's rectangle in the main window's client area.
+    RECT PageFrame()
     {
-        ::GetWindowRect(::GetDlgItem(window_, kPageFrame), frame);
-        ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(frame), 2);
-        return CaptureWindow(window_);
+        RECT frame;
+        ::GetWindowRect(::GetDlgItem(window_, kPageFrame), &frame);
+        ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&frame), 2);
+        return frame;
     }
 
     std::unique_ptr<ProgramFolder> folder_;
@@ -90,24 +91,22 @@ TEST_F(MainWindowE2E, ShowsTheNoAdapterViewFramedWithItsIconInTheNotificationAre
     LONG style = ::GetWindowLongA(window_, GWL_STYLE);
     EXPECT_TRUE(style & WS_CAPTION);
 
-    RECT frame;
-    Screenshot shot = CaptureMain(&frame);
-    shot.Save("tandrel-no-adapter-view");
-    CaptureWindow(window_, true).Save("tandrel-main-window-framed");
-    if (HWND taskbar = ::FindWindowA("Shell_TrayWnd", nullptr))
-        CaptureWindow(taskbar).Save("tandrel-notification-area");
-
     // The product picture (160 x 112) centred over the first line, 130 pixels down.
-    RECT line;
-    HWND view = ::GetParent(::GetDlgItem(::FindWindowExA(window_, nullptr, "#32770", nullptr), 1101));
+    HWND view = nullptr;
     for (HWND child = nullptr; (child = ::FindWindowExA(window_, child, "#32770", nullptr));) {
         if (::GetDlgItem(child, 1101))
             view = child;
     }
     ASSERT_NE(view, nullptr);
+    RECT frame = PageFrame(), line;
     ::GetWindowRect(::GetDlgItem(view, 1101), &line);
     int left = frame.left + (line.right - line.left - 160) / 2;
     RECT screen = {left + 20, frame.top + kPictureTop + 15, left + 90, frame.top + kPictureTop + 55};
+    Screenshot shot = CaptureWhen(window_, [&](const Screenshot& s) { return s.Count(screen, kLaptopScreen) > 1000; });
+    shot.Save("tandrel-no-adapter-view");
+    CaptureWindow(window_, true).Save("tandrel-main-window-framed");
+    if (HWND taskbar = ::FindWindowA("Shell_TrayWnd", nullptr))
+        CaptureWindow(taskbar).Save("tandrel-notification-area");
     EXPECT_GT(shot.Count(screen, kLaptopScreen), 1000) << "the product picture is not where the view draws it";
     // Above the picture only the page's background shows.
     RECT above = {left, frame.top + kPictureTop - 20, left + 160, frame.top + kPictureTop};
@@ -162,9 +161,13 @@ TEST_P(NoAdapterPicture, IsDrawnAtItsSizeOrEnlargedTo48)
         folder_->WriteFile("Tandrel.png", "not a picture");
     }
     Start();
-    RECT frame;
-    Screenshot shot = CaptureMain(&frame);
+    RECT frame = PageFrame();
     RECT page = {frame.left, frame.top + kPictureTop - 10, frame.right, frame.bottom};
+    // Painted once the page's lines show (grey text of the view).
+    RECT lines = {frame.left, frame.top + 200, frame.right, frame.bottom};
+    Screenshot shot = CaptureWhen(window_, [&](const Screenshot& s) {
+        return s.Count(lines, RGB(0x7E, 0x7E, 0x7E)) > 20 && (!c.width || s.Count(page, kColour) > 0);
+    });
     // The picture's extent along its middle row and column.
     int row = frame.top + kPictureTop + c.drawnHeight / 2, across = 0, down = 0, column = -1;
     for (int x = page.left; x < page.right; ++x) {

@@ -59,6 +59,40 @@ size_t CountOf(const std::string& text, const std::string& part)
     return n;
 }
 
+// Another program's window that bears the main window's title: nothing of ours may act on it.
+class Decoy {
+public:
+    explicit Decoy(const char* title)
+    {
+        WNDCLASSA cls = {};
+        cls.lpfnWndProc = &Decoy::Proc;
+        cls.hInstance = ::GetModuleHandleA(nullptr);
+        cls.lpszClassName = "TandrelTestDecoy";
+        ::RegisterClassA(&cls);
+        m_hWnd = ::CreateWindowExA(0, cls.lpszClassName, title, WS_POPUP, 300, 300, 200, 100, nullptr, nullptr,
+                                   cls.hInstance, nullptr);
+        s_closes = 0;
+    }
+    ~Decoy() { ::DestroyWindow(m_hWnd); }
+    CRect Rect() const
+    {
+        CRect r;
+        ::GetWindowRect(m_hWnd, &r);
+        return r;
+    }
+    static int Closes() { return s_closes; }
+    HWND m_hWnd;
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+    {
+        if (msg == WM_MYCLOSE)
+            ++s_closes;
+        return ::DefWindowProcA(hwnd, msg, wp, lp);
+    }
+    static inline int s_closes = 0;
+};
+
 // The main window's pages in the order the views table names them.
 std::vector<CWnd*> Pages()
 {
@@ -283,10 +317,13 @@ TEST_F(MainWindow, TheMainTimerAddsTheIconInTheNotificationArea)
     EXPECT_EQ(std::string(g_TrayIconData.szTip), "TQ318n is AP Mode \n");
     HWND taskbar = ::FindWindowA("Shell_TrayWnd", nullptr);
     ASSERT_NE(taskbar, nullptr);
-    Screenshot tray = CaptureWindow(taskbar);
+    auto showsIcon = [](const Screenshot& shot) {
+        RECT all = {0, 0, shot.width, shot.height};
+        return shot.Count(all, RGB(60, 66, 74)) > 20;  // the access point's base
+    };
+    Screenshot tray = CaptureWhen(taskbar, showsIcon);
     tray.Save("tandrel-tray-icon");
-    RECT all = {0, 0, tray.width, tray.height};
-    EXPECT_GT(tray.Count(all, RGB(60, 66, 74)), 20) << "the access point's base";
+    EXPECT_TRUE(showsIcon(tray)) << "no access-point icon in the notification area";
 }
 
 TEST_F(MainWindow, TheDisabledIconKeepsTheTipWithinTheOldShellsLimit)
@@ -319,6 +356,8 @@ TEST_P(TrayClick, AfterACloseShowsTheWindowAtItsRememberedPlacement)
     ASSERT_FALSE(dlg_->IsWindowVisible());
     EXPECT_TRUE(g_StartHidden);
     dlg_->MoveWindow(5, 5, 600, 500);  // somewhere else while hidden
+    Decoy decoy(g_WindowTitle);
+    CRect decoyRect = decoy.Rect();
 
     for (UINT click : {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}) {
         dlg_->ShowWindow(SW_HIDE);
@@ -329,6 +368,7 @@ TEST_P(TrayClick, AfterACloseShowsTheWindowAtItsRememberedPlacement)
         dlg_->GetWindowRect(&r);
         EXPECT_EQ(r, GetParam().moved ? CRect(60, 50, 940, 750) : CRect(5, 5, 605, 505));
     }
+    EXPECT_EQ(decoy.Rect(), decoyRect) << "another window of the same title was moved";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TrayClick, testing::Values(PlacementCase{"Standard", 0, true},
@@ -574,11 +614,13 @@ TEST_F(Exit, QuitFromTheMenuReleasesTheAdapterRemovesTheIconAndEnds)
     dlg_->UpdateTrayIcon();
     ASSERT_TRUE(HasTrayIcon(dlg_->m_hWnd));
     const int before = Sim_GetCallCount();
+    Decoy decoy(g_WindowTitle);
     dlg_->SendMessage(WM_COMMAND, ID_TRAY_QUIT);
     EXPECT_FALSE(ShowFlag);
     EXPECT_FALSE(HasTrayIcon(dlg_->m_hWnd));
     EXPECT_TRUE(g_EditorDone.IsSet());
     ASSERT_TRUE(WaitFor([&] { return !dlg_->IsWindow(); }, 5000)) << "Quit posts WM_MYCLOSE to its own window";
+    EXPECT_EQ(Decoy::Closes(), 0) << "the quit went to another window of the same title";
     EXPECT_EQ(CountCalls("QV_Disassociate(", before), 1);
     EXPECT_EQ(CountCalls("QV_Stop(", before), 1);
 }
