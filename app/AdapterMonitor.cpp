@@ -49,14 +49,7 @@ void CTandrelDlg::InitSettings()
 
 void CTandrelDlg::InitIconsAndTimer()
 {
-    const int small = ::GetSystemMetrics(SM_CXSMICON);
-    for (int id : {IDI_ADAPTER, IDI_SIGNAL1, IDI_SIGNAL2, IDI_SIGNAL3, IDI_SIGNAL4, IDI_SIGNAL5, IDI_NO_LINK,
-                   IDI_SEARCHING, IDI_NO_ADAPTER, IDI_MESH, IDI_ACCESS_POINT}) {
-        if (!m_TrayIcons[id])
-            m_TrayIcons[id] = static_cast<HICON>(
-                ::LoadImageA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(id), IMAGE_ICON, small, small, 0));
-    }
-
+    // The tray's own icons are loaded at their first use (TrayIcon).
     // The tray bitmap strip: one image per state, 16 or 32 pixels high.
     if (HBITMAP strip = static_cast<HBITMAP>(
             ::LoadImageA(nullptr, (GetAppDir() + "TrayIcon.bmp").c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE))) {

@@ -121,6 +121,9 @@ private:
     void DeleteTrayIcon();
     void StopRunningLinkThread();
 
+    // The tray's icon of that resource id, loaded at its first use.
+    HICON TrayIcon(int id);
+
     HICON m_hIcon;
     std::map<int, HICON> m_TrayIcons;   // the icons of the tray update, by resource id
     CImageList m_TrayImages;            // "TrayIcon.bmp"

@@ -26,6 +26,16 @@ void SetTip(const std::string& tip, size_t limit)
 }
 }  // namespace
 
+HICON CTandrelDlg::TrayIcon(int id)
+{
+    HICON& icon = m_TrayIcons[id];
+    if (!icon) {
+        const int small = ::GetSystemMetrics(SM_CXSMICON);
+        icon = static_cast<HICON>(::LoadImageA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(id), IMAGE_ICON, small, small, 0));
+    }
+    return icon;
+}
+
 bool CTandrelDlg::NotifyIcon(DWORD action)
 {
     g_TrayIconData.cbSize = NOTIFYICONDATAA_V3_SIZE;
@@ -90,7 +100,7 @@ void CTandrelDlg::UpdateTrayIcon()
         }
         TrayLook look = ChooseTrayLook(state, m_TrayTexts);
         tip = look.tip;
-        g_TrayIconData.hIcon = m_TrayIcons[look.icon];
+        g_TrayIconData.hIcon = TrayIcon(look.icon);
         SetTip(tip, kTrayTipChars);
         bret = NotifyIcon(ShowFlag ? NIM_MODIFY : NIM_ADD);
         // A failed call leaves the icon to the next tick, which adds it again.
@@ -113,7 +123,7 @@ void CTandrelDlg::UpdateTrayIconDisabled()
     WriteLogValue("UpDateTrayIcon_IS_Disable", UpDateTrayIcon);
     if (!UpDateTrayIcon || !ShowFlag)
         return;
-    g_TrayIconData.hIcon = m_TrayIcons[kIconNoAdapter];
+    g_TrayIconData.hIcon = TrayIcon(kIconNoAdapter);
     DeviceOffSW = nAdapterCount < 1;
     // Only "[Product]" is replaced here: an "[SSID]" of the text stays as it is.
     std::string product = g_ModelName.substr(0, kProductChars);
