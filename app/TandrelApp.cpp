@@ -105,6 +105,15 @@ SkinSet::~SkinSet()
         ::DeleteObject(whiteBrush);
 }
 
+void SkinSet::PaintBackground(CWnd* wnd, CDC* dc) const
+{
+    CRect r;
+    wnd->GetClientRect(&r);
+    dc->FillRect(r, whiteBrush);
+    if (bitmap)
+        dc->DrawBitmap(bitmap, 0, 0);
+}
+
 std::string InstanceMutexName(const char* title, const std::string& installName)
 {
     std::string name = title && title[0] ? std::string(title) : "Tandrel Instance " + ToUpper(installName);

@@ -10,6 +10,9 @@ struct SkinSet {
     HBRUSH hollowBrush = nullptr; // the stock null brush
     HBITMAP rawBitmap = nullptr;  // the same handle, for the painters
     ~SkinSet();
+    // A window's background: its client area in white, the picture at the top left in its
+    // own size (the main window's, the help panel's and the pages' erase handlers).
+    void PaintBackground(CWnd* wnd, CDC* dc) const;
 };
 
 class CTandrelApp : public CWinApp {

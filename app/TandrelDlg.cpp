@@ -527,11 +527,7 @@ HCURSOR CTandrelDlg::OnQueryDragIcon()
 
 BOOL CTandrelDlg::OnEraseBkgnd(CDC* dc)
 {
-    CRect r;
-    GetClientRect(&r);
-    dc->FillRect(r, theApp.m_Background.whiteBrush);
-    if (theApp.m_Background.bitmap)
-        dc->DrawBitmap(theApp.m_Background.bitmap, 0, 0);
+    theApp.m_Background.PaintBackground(this, dc);
     // The picture buttons show the painted background where their pictures are transparent.
     for (CButtonST* button : {&m_StatusButton, &m_SurveyButton, &m_ProfileButton, &m_WpsButton, &m_SoftApButton})
         button->SetBk(dc);

@@ -10,6 +10,7 @@
 #include "pages/ProgressDig.h"
 #include "resources/resource.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -39,7 +40,9 @@ HICON CTandrelDlg::TrayIcon(int id)
 bool CTandrelDlg::NotifyIcon(DWORD action)
 {
     g_TrayIconData.cbSize = NOTIFYICONDATAA_V3_SIZE;
-    g_TrayIconData.hWnd = m_hWnd;
+    // The destructor deletes the icon after the window has gone: the record keeps its handle.
+    if (m_hWnd)
+        g_TrayIconData.hWnd = m_hWnd;
     g_TrayIconData.uID = kTrayIconId;
     g_TrayIconData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     g_TrayIconData.uCallbackMessage = WM_TRAY_NOTIFY;

@@ -65,11 +65,7 @@ HBRUSH CHelp::OnCtlColor(CDC* dc, CWnd* control, UINT kind)
 
 BOOL CHelp::OnEraseBkgnd(CDC* dc)
 {
-    CRect r;
-    GetClientRect(&r);
-    dc->FillRect(r, theApp.m_Help.whiteBrush);
-    if (theApp.m_Help.bitmap)
-        dc->DrawBitmap(theApp.m_Help.bitmap, 0, 0);
+    theApp.m_Help.PaintBackground(this, dc);
     return TRUE;
 }
 

@@ -98,10 +98,6 @@ HBRUSH CNoAdapterView::OnCtlColor(CDC* dc, CWnd* control, UINT kind)
 // The pages' background: the application's brush and background picture.
 BOOL CNoAdapterView::OnEraseBkgnd(CDC* dc)
 {
-    CRect r;
-    GetClientRect(&r);
-    dc->FillRect(r, theApp.m_Background.whiteBrush);
-    if (theApp.m_Background.bitmap)
-        dc->DrawBitmap(theApp.m_Background.bitmap, 0, 0);
+    theApp.m_Background.PaintBackground(this, dc);
     return TRUE;
 }

@@ -86,7 +86,7 @@ protected:
 
 TEST_F(MainWindowE2E, ShowsTheNoAdapterViewFramedWithItsIconInTheNotificationArea)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     EXPECT_TRUE(Eventually([&] { return HasTrayIcon(window_); })) << "no icon in the notification area";
     LONG style = ::GetWindowLongA(window_, GWL_STYLE);
     EXPECT_TRUE(style & WS_CAPTION);
@@ -115,7 +115,7 @@ TEST_F(MainWindowE2E, ShowsTheNoAdapterViewFramedWithItsIconInTheNotificationAre
 
 TEST_F(MainWindowE2E, CloseHidesTheTrayBringsItBackAndQuitEndsIt)
 {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     ::MoveWindow(window_, 40, 30, 700, 600, TRUE);
     ::PostMessageA(window_, WM_CLOSE, 0, 0);
     ASSERT_TRUE(Eventually([&] { return !::IsWindowVisible(window_); })) << "close did not hide the window";
@@ -160,7 +160,7 @@ TEST_P(NoAdapterPicture, IsDrawnAtItsSizeOrEnlargedTo48)
     } else {
         folder_->WriteFile("Tandrel.png", "not a picture");
     }
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     RECT frame = PageFrame();
     RECT page = {frame.left, frame.top + kPictureTop - 10, frame.right, frame.bottom};
     // Painted once the page's lines show (grey text of the view).

@@ -160,7 +160,7 @@ TEST_F(MainWindow, CreatesItsPagesOnTheFramesAndStartsOnTheNoAdapterView)
 
     // A new main window gives the same page objects new windows.
     CWnd* status = g_pStatusPage;
-    CreateMainWindow();
+    ASSERT_NO_FATAL_FAILURE(CreateMainWindow());
     EXPECT_EQ(g_pStatusPage, status);
     EXPECT_EQ(::GetParent(g_pStatusPage->m_hWnd), dlg_->m_hWnd);
 }
@@ -168,7 +168,7 @@ TEST_F(MainWindow, CreatesItsPagesOnTheFramesAndStartsOnTheNoAdapterView)
 TEST_F(MainWindow, ATitleTooLongForTheTitleBufferIsCut)
 {
     WriteSettingsFile("[WLan Utility]\r\nTandrelTitle=" + std::string(400, 'T') + "\r\n");
-    CreateMainWindow();
+    ASSERT_NO_FATAL_FAILURE(CreateMainWindow());
     EXPECT_EQ(std::string(g_WindowTitle), std::string(254, 'T'));
     EXPECT_EQ(dlg_->GetWindowText(), std::string(254, 'T'));
 }
@@ -177,7 +177,7 @@ TEST_F(MainWindow, WithoutATitleTheWindowKeepsItsCaption)
 {
     WriteSettingsFile("[WLan Utility]\r\n");
     g_WindowTitle[0] = '\0';  // as read from a registry without a title
-    CreateMainWindow();
+    ASSERT_NO_FATAL_FAILURE(CreateMainWindow());
     EXPECT_EQ(dlg_->GetWindowText(), "Tandrel");
 }
 
@@ -555,7 +555,7 @@ TEST_F(Exit, MyCloseDuringALinkEndsWithinItsBoundOnceAndNoWorkerCallsOnAfterward
 {
     constexpr double kScale = 0.05;
     TimeScale scale(kScale);
-    StartHeldLink();
+    ASSERT_NO_FATAL_FAILURE(StartHeldLink());
     g_SurveyIdle.ResetEvent();  // a survey that never ends: the exit waits its whole bound
     const int before = Sim_GetCallCount();
     const ULONGLONG start = ::GetTickCount64();

@@ -81,7 +81,7 @@ TEST_F(Panels, ASettingsFileLineReplacesOnlyItsOwnLineOfTheNoAdapterView)
 {
     std::string first = g_pNoAdapterView->m_Line1.GetWindowText(), third = g_pNoAdapterView->m_Line3.GetWindowText();
     WriteSettingsFile("[WLan Utility]\r\nNO_Adapter_TEXT2=Plug in your TQ318n\r\n");
-    CreateMainWindow();
+    ASSERT_NO_FATAL_FAILURE(CreateMainWindow());
     EXPECT_EQ(g_pNoAdapterView->m_Line1.GetWindowText(), first);
     EXPECT_EQ(g_pNoAdapterView->m_Line2.GetWindowText(), "Plug in your TQ318n");
     EXPECT_EQ(g_pNoAdapterView->m_Line3.GetWindowText(), third);
