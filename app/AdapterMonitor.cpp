@@ -14,8 +14,6 @@
 #include "pages/Help.h"
 #include "resources/resource.h"
 
-#include <cstring>
-
 namespace {
 // One key of the settings file into a 512-byte buffer, empty by default.
 std::string SettingsFileText(const char* section, const char* key, const char* file = nullptr)
@@ -49,8 +47,8 @@ void CTandrelDlg::InitSettings()
 
 void CTandrelDlg::InitIconsAndTimer()
 {
-    // The tray's own icons are loaded at their first use (TrayIcon).
-    // The tray bitmap strip: one image per state, 16 or 32 pixels high.
+    // The icons the tray update shows are loaded at their first use (TrayIcon). The tray
+    // bitmap strip: one image per state, 16 or 32 pixels high, kept as a table of icons.
     if (HBITMAP strip = static_cast<HBITMAP>(
             ::LoadImageA(nullptr, (GetAppDir() + "TrayIcon.bmp").c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE))) {
         BITMAP bm = {};

@@ -65,8 +65,9 @@ void MainWindowTest::SetUp()
 void MainWindowTest::TearDown()
 {
     DestroyMainWindow();
-    while (g_pBalloon)
-        g_pBalloon->DestroyWindow();
+    while (g_pBalloon && g_pBalloon->m_hWnd)
+        g_pBalloon->DestroyWindow();  // frees it and clears g_pBalloon
+    g_pBalloon = nullptr;
     ::DeleteFileA(settingsFile_.c_str());
     ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, PerInstallKeyPath().c_str());
 }
