@@ -28,8 +28,9 @@ public:
     bool ReadStartupOptions();
     void InitUiPackage();
     void LoadSkinPicture(SkinSet& set, const char* file);
-    // The three skin pictures, loaded on a thread of their own while the main window is
-    // made; WaitForSkinPictures (the main window, before anything paints) waits for them.
+    // The three skin pictures, loaded on a thread of their own while the main window and its
+    // pages are made; WaitForSkinPictures (the main window, before it loads pictures of its
+    // own and long before anything paints) waits for them.
     void StartSkinPictures();
     void WaitForSkinPictures();
 

@@ -168,6 +168,7 @@ BOOL CTandrelDlg::OnInitDialog()
 
     InitSettings();
     CreatePages();
+    theApp.WaitForSkinPictures();  // one picture loader at a time
     LoadButtonSkin();
     SetUpPageButton(m_SurveyButton, m_PageNames[1]);
     SetUpPageButton(m_WpsButton, m_PageNames[3]);
@@ -182,7 +183,6 @@ BOOL CTandrelDlg::OnInitDialog()
     }
     LoadUtilitySettings();
     RegisterAdapterNotification(m_hWnd);
-    theApp.WaitForSkinPictures();  // the first painting uses them
     return FALSE;
 }
 

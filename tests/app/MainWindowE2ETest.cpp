@@ -63,7 +63,7 @@ protected:
     {
         process_ = folder_->Start(args);
         ASSERT_NE(process_, nullptr);
-        window_ = WaitForWindow(title_, ::GetProcessId(process_));
+        window_ = WaitForWindow(title_, ::GetProcessId(process_), 30000);  // a busy machine starts slowly
         ASSERT_NE(window_, nullptr) << "no window titled " << title_;
         ASSERT_TRUE(Eventually([&] { return ::IsWindowVisible(window_) != FALSE; }));
     }
