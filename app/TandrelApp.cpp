@@ -22,6 +22,15 @@
 
 CTandrelApp theApp;
 
+const AppCommandEntry* CTandrelApp::GetCommandMap() const
+{
+    static const AppCommandEntry commands[] = {
+        {ID_HELP, [](CWinApp* app) { app->OnHelp(); }},
+        {0, nullptr},
+    };
+    return commands;
+}
+
 namespace {
 bool FileExists(const std::string& path)
 {
@@ -96,6 +105,15 @@ SkinSet::~SkinSet()
         ::DeleteObject(whiteBrush);
 }
 
+void SkinSet::PaintBackground(CWnd* wnd, CDC* dc) const
+{
+    CRect r;
+    wnd->GetClientRect(&r);
+    dc->FillRect(r, whiteBrush);
+    if (bitmap)
+        dc->DrawBitmap(bitmap, 0, 0);
+}
+
 std::string InstanceMutexName(const char* title, const std::string& installName)
 {
     std::string name = title && title[0] ? std::string(title) : "Tandrel Instance " + ToUpper(installName);
@@ -138,10 +156,7 @@ BOOL CTandrelApp::InitInstance()
     if (!ReadStartupOptions())
         return FALSE;
 
-    LoadSkinPicture(m_Background, "background.jpg");
-    LoadSkinPicture(m_Help, "help.jpg");
-    LoadSkinPicture(m_Main, "main.jpg");
-    CXPGroupBox::SetPicture(m_Main.bitmap);
+    StartSkinPictures();
 
     WriteSetting("QvxWCfg", OwnPath().c_str());
     if (g_StartHidden)
@@ -157,6 +172,7 @@ BOOL CTandrelApp::InitInstance()
 
 int CTandrelApp::ExitInstance()
 {
+    WaitForSkinPictures();
     StopGdiplus(m_gdiplusToken);
     m_gdiplusToken = 0;
     if (m_hLangResourceDLL) {
@@ -164,6 +180,35 @@ int CTandrelApp::ExitInstance()
         m_hLangResourceDLL = nullptr;
     }
     return CWinApp::ExitInstance();
+}
+
+void CTandrelApp::StartSkinPictures()
+{
+    auto load = [](LPVOID param) -> UINT {
+        auto* app = static_cast<CTandrelApp*>(param);
+        app->LoadSkinPicture(app->m_Background, "background.jpg");
+        app->LoadSkinPicture(app->m_Help, "help.jpg");
+        app->LoadSkinPicture(app->m_Main, "main.jpg");
+        return 0;
+    };
+    m_pSkinLoader = AfxBeginThread(load, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    if (!m_pSkinLoader) {  // no thread: load them here
+        load(this);
+        CXPGroupBox::SetPicture(m_Main.bitmap);
+        return;
+    }
+    m_pSkinLoader->m_bAutoDelete = false;
+    m_pSkinLoader->ResumeThread();
+}
+
+void CTandrelApp::WaitForSkinPictures()
+{
+    if (!m_pSkinLoader)
+        return;
+    WaitDispatching(m_pSkinLoader->m_hThread, INFINITE);
+    delete m_pSkinLoader;
+    m_pSkinLoader = nullptr;
+    CXPGroupBox::SetPicture(m_Main.bitmap);
 }
 
 void CTandrelApp::LoadSkinPicture(SkinSet& set, const char* file)

@@ -10,12 +10,17 @@ struct SkinSet {
     HBRUSH hollowBrush = nullptr; // the stock null brush
     HBITMAP rawBitmap = nullptr;  // the same handle, for the painters
     ~SkinSet();
+    // A window's background: its client area in white, the picture at the top left in its
+    // own size (the main window's, the help panel's and the pages' erase handlers).
+    void PaintBackground(CWnd* wnd, CDC* dc) const;
 };
 
 class CTandrelApp : public CWinApp {
 public:
     BOOL InitInstance() override;
     int ExitInstance() override;
+    // ID_HELP: the framework's help.
+    const AppCommandEntry* GetCommandMap() const override;
 
     // 1 to go on starting, 0 to end this copy.
     int CheckSingleInstance();
@@ -23,6 +28,11 @@ public:
     bool ReadStartupOptions();
     void InitUiPackage();
     void LoadSkinPicture(SkinSet& set, const char* file);
+    // The three skin pictures, loaded on a thread of their own while the main window and its
+    // pages are made; WaitForSkinPictures (the main window, before it loads pictures of its
+    // own and long before anything paints) waits for them.
+    void StartSkinPictures();
+    void WaitForSkinPictures();
 
     SkinSet m_Background;  // "background.jpg"
     SkinSet m_Help;        // "help.jpg"
@@ -31,6 +41,7 @@ public:
 private:
     int HandleRunningCopy(HWND found);
     ULONG_PTR m_gdiplusToken = 0;
+    CWinThread* m_pSkinLoader = nullptr;
     HANDLE m_instanceMutex = nullptr;
 };
 

@@ -60,3 +60,14 @@ char NicGuid[50] = {};
 char g_DriverPath[300] = {};
 int g_MeshRole = 0;
 std::atomic<bool> bProtocolDriverInitialized{false};
+
+int nAdapterCount = 0;
+bool bDisableAdapterSHOW = false;
+bool g_AdapterWasMissing = false;
+std::atomic<bool> bStopTimer{false};
+bool g_WpsPageEnabled = false;
+bool g_MeshMpEnabled = false;
+std::string& g_ModelName = Lasting<std::string>();
+
+std::atomic<bool> g_IcsReady{false};
+std::atomic<bool> g_IcsSetupPending{false};

@@ -73,3 +73,16 @@ extern char NicGuid[50];                        // name of the selected adapter
 extern char g_DriverPath[300];                  // its last four characters are the adapter id
 extern int g_MeshRole;                          // 0 none, 1 MP, 2 MAP, 3 MPP, 4 MSTA
 extern std::atomic<bool> bProtocolDriverInitialized;  // the driver-access library runs on the adapter
+
+// ---- Adapter monitor: the adapter count and the settings-file switches ----
+extern int nAdapterCount;                      // adapters that Pendrask reports
+extern bool bDisableAdapterSHOW;               // an adapter was counted before the last count
+extern bool g_AdapterWasMissing;               // the selected adapter was missing
+extern std::atomic<bool> bStopTimer;           // the main timer pauses (mode change, power transition)
+extern bool g_WpsPageEnabled;                  // "WiFiProtectSetPage_SHOW"
+extern bool g_MeshMpEnabled;                   // "Mesh_MP_Mode_ENABLE"
+extern std::string& g_ModelName;               // "Model_Name": the product in the tray tip
+
+// ---- Connection sharing: the Soft AP page re-checks sharing while set up is pending ----
+extern std::atomic<bool> g_IcsReady;
+extern std::atomic<bool> g_IcsSetupPending;

@@ -148,16 +148,29 @@ void MakeAddressSsid(char ssid[36])
         std::memset(ssid, 0, 36);
 }
 
-// The computer's name for the access point's SSID: the host name on newer systems.
+// The computer's name for the access point's SSID: the host name on newer systems. The
+// sockets library is loaded only here: loading it at start-up costs the program's start.
 void ReadHostName(char name[256])
 {
     std::memset(name, 0, 256);
     if (g_OsCode >= 103) {
-        WSADATA data;
-        if (::WSAStartup(MAKEWORD(2, 2), &data) == 0) {
-            if (::gethostname(name, 255) != 0)
-                name[0] = '\0';
-            ::WSACleanup();
+        if (HMODULE sockets = ::LoadLibraryA("ws2_32.dll")) {
+            using Startup = int(WINAPI*)(WORD, WSADATA*);
+            using Cleanup = int(WINAPI*)();
+            using HostName = int(WINAPI*)(char*, int);
+            auto find = [sockets](const char* function) {
+                return reinterpret_cast<void*>(::GetProcAddress(sockets, function));
+            };
+            auto startup = reinterpret_cast<Startup>(find("WSAStartup"));
+            auto cleanup = reinterpret_cast<Cleanup>(find("WSACleanup"));
+            auto hostName = reinterpret_cast<HostName>(find("gethostname"));
+            WSADATA data;
+            if (startup && cleanup && hostName && startup(MAKEWORD(2, 2), &data) == 0) {
+                if (hostName(name, 255) != 0)
+                    name[0] = '\0';
+                cleanup();
+            }
+            ::FreeLibrary(sockets);
         }
         name[255] = '\0';
         return;

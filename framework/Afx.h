@@ -19,6 +19,18 @@
 
 // ---- Application --------------------------------------------------------------------
 
+// The help command: F1 (WM_HELP) in any framework dialog sends it.
+constexpr UINT ID_HELP = 0xE146;
+// The context of a dialog's help topic: this base plus its template id.
+constexpr DWORD HID_BASE_RESOURCE = 0x20000;
+
+class CWinApp;
+// The application's command map: commands that no window took, by id.
+struct AppCommandEntry {
+    UINT id;
+    void (*handler)(CWinApp* app);
+};
+
 class CWinApp {
 public:
     CWinApp();
@@ -30,6 +42,14 @@ public:
     virtual int Run();
     // Run by the process entry point: InitInstance, then the message loop or the exit.
     int RunApplication();
+
+    // A command that no window took (a menu command or one sent without a control); true
+    // when the application's command map has it.
+    bool OnCmdMsg(UINT id);
+    virtual const AppCommandEntry* GetCommandMap() const { return nullptr; }
+    // Help on the main window's dialog, from the program's help file "<program>.hlp" when
+    // there is one; without a help file nothing happens.
+    void OnHelp();
 
     HINSTANCE m_hInstance = nullptr;
     const char* m_lpCmdLine = "";

@@ -133,6 +133,22 @@ LRESULT CDialog::WindowProc(UINT msg, WPARAM wp, LPARAM lp)
     return CWnd::WindowProc(msg, wp, lp);
 }
 
+bool CDialog::OnWndMsg(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result)
+{
+    if (CWnd::OnWndMsg(msg, wp, lp, result))
+        return true;
+    if (msg == WM_HELP) {
+        SendMessage(WM_COMMAND, ID_HELP);
+        *result = TRUE;
+        return true;
+    }
+    if (msg == WM_COMMAND && lp == 0 && AfxGetApp() && AfxGetApp()->OnCmdMsg(LOWORD(wp))) {
+        *result = 0;
+        return true;
+    }
+    return false;
+}
+
 // ---- Data exchange ------------------------------------------------------------------
 
 HWND CDataExchange::PrepareCtrl(int id)

@@ -24,6 +24,7 @@ public:
     // Ends a modal dialog with the result; a modeless one is only hidden.
     void EndDialog(INT_PTR result);
     bool IsModal() const { return m_bModal; }
+    UINT GetTemplateId() const { return m_templateId; }
 
     // The framework's OnInitDialog binds the controls (UpdateData(FALSE)).
     virtual BOOL OnInitDialog();
@@ -39,6 +40,9 @@ public:
     // Dialog navigation (Tab, Enter, Esc) for the keyboard messages of this dialog.
     BOOL PreTranslateMessage(MSG* msg) override;
     LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
+    // After the map: F1 becomes the help command, and a command that no window took goes
+    // to the application.
+    bool OnWndMsg(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
 
 protected:
     UINT m_templateId;

@@ -10,6 +10,7 @@
 #include "engine/Platform.h"
 #include "engine/Settings.h"
 #include "pages/PageLook.h"
+#include "pages/WLanProfilePage.h"
 #include "pages/WpaPsk.h"
 #include "resources/resource.h"
 
@@ -18,8 +19,6 @@
 #include <cstdio>
 #include <cstring>
 
-CNetworkProperty* g_pProfileEditor = nullptr;
-CWnd* g_pProfilePage = nullptr;
 BYTE g_EditorResult = 0;
 BYTE g_EditorAdvancedView = 0;
 bool g_Wpa2Hidden = false;

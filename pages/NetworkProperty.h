@@ -151,7 +151,8 @@ BYTE RunProfileEditor(ProfileRecord* record, bool nameEditable, bool ssidEditabl
 // The one editor, made by the main window.
 extern CNetworkProperty* g_pProfileEditor;
 // The profile-list page, shown whenever an edit ends by OK or Cancel.
-extern CWnd* g_pProfilePage;
+class CWLanProfilePage;
+extern CWLanProfilePage* g_pProfilePage;
 extern BYTE g_EditorResult;        // 1 after OK, 0 after any other ending
 extern BYTE g_EditorAdvancedView;  // 1 while the advanced view of a simple-view edit shows
 // Settings-file switches, read on every load.

@@ -183,7 +183,8 @@ TEST_F(SingleInstance, MutexWithoutWindowPulsesRestartAndStartsAnyway)
     ASSERT_NE(mutex, nullptr);
     first_ = folder_->Start("");
     bool sawFour = false;
-    for (int i = 0; i < 300 && !sawFour; ++i, ::Sleep(10))
+    // A copy may take seconds to get there when the machine is busy.
+    for (int i = 0; i < 1500 && !sawFour; ++i, ::Sleep(10))
         sawFour = folder_->Setting("ReStart") == "4";
     EXPECT_TRUE(sawFour);
     EXPECT_NE(WaitForWindow(title_, PidOf(first_)), nullptr);

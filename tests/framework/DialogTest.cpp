@@ -11,7 +11,20 @@
 #include <string>
 
 namespace {
-CWinApp g_testApp;  // the resource library is the application's
+// The application: the resource library is its, and its command map counts help commands.
+class TestApp : public CWinApp {
+public:
+    const AppCommandEntry* GetCommandMap() const override
+    {
+        static const AppCommandEntry commands[] = {
+            {ID_HELP, [](CWinApp* app) { ++static_cast<TestApp*>(app)->helps; }},
+            {0, nullptr},
+        };
+        return commands;
+    }
+    int helps = 0;
+};
+TestApp g_testApp;
 
 constexpr UINT WM_TEST_DESTROY = WM_APP + 1;
 constexpr UINT WM_TEST_END = WM_APP + 2;
@@ -312,4 +325,25 @@ TEST(ResourceModule, TemplatesComeFromTheLibraryStartUpChoseAndElseFromTheProgra
     ScriptedForm form;
     ASSERT_TRUE(form.Create(IDD_FW_FORM));
     EXPECT_EQ(form.GetWindowText(), "From the program");
+}
+
+TEST(CommandRouting, HelpAndCommandsNoWindowTakesGoToTheApplication)
+{
+    ScriptedForm form;
+    ASSERT_TRUE(form.Create(IDD_FW_FORM));
+    CDialog page(IDD_FW_PAGE);
+    ASSERT_TRUE(page.Create(IDD_FW_PAGE, &form));
+    g_testApp.helps = 0;
+
+    HELPINFO info = {sizeof info, HELPINFO_WINDOW, 0, nullptr, 0, {0, 0}};
+    EXPECT_TRUE(form.SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info)));  // F1
+    EXPECT_EQ(g_testApp.helps, 1);
+    page.SendMessage(WM_HELP, 0, reinterpret_cast<LPARAM>(&info));  // F1 on a page
+    EXPECT_EQ(g_testApp.helps, 2);
+    form.SendMessage(WM_COMMAND, ID_HELP);
+    EXPECT_EQ(g_testApp.helps, 3);
+    // A control's notification is no command: it stays with the dialog.
+    form.SendMessage(WM_COMMAND, MAKEWPARAM(ID_HELP, BN_CLICKED), reinterpret_cast<LPARAM>(form.GetDlgItem(IDC_FW_CHECK)->m_hWnd));
+    EXPECT_EQ(g_testApp.helps, 3);
+    EXPECT_FALSE(g_testApp.OnCmdMsg(ID_FW_SECOND)) << "not in the application's map";
 }

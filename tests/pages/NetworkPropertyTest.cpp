@@ -9,6 +9,7 @@
 #include "engine/LinkThread.h"
 #include "resources/resource.h"
 #include "sim/SimControl.h"
+#include "pages/WLanProfilePage.h"
 #include "tests/pages/PageTest.h"
 #include "tests/support/ProfileRecords.h"
 #include "tests/support/WindowTest.h"
@@ -265,7 +266,8 @@ public:
     }
 
     CNetworkProperty editor_;
-    BarePage profilePage_, opener_;
+    CWLanProfilePage profilePage_;
+    BarePage opener_;
     bool stillOpen_ = false;
     std::vector<CaughtMessage> messages_;
 };

@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace {
 std::atomic<int> g_folderCounter{0};
@@ -102,8 +104,27 @@ ProgramFolder::ProgramFolder(const std::string& installName, const std::string& 
         } while (::FindNextFileA(find, &data));
         ::FindClose(find);
     }
+    DropShippedTitle();
     if (ownsKey_)
         ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, KeyPath().c_str());
+}
+
+// Copies that a test starts take their window title from the test (the registry setting or
+// a settings file of its own), never the shipped one that every folder would share.
+void ProgramFolder::DropShippedTitle() const
+{
+    std::ifstream in(dir_ + "text.file", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::string kept;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        if (text.compare(at, 13, "TandrelTitle=") != 0)
+            kept.append(text, at, end - at);
+        at = end;
+    }
+    WriteFile("text.file", kept);
 }
 
 ProgramFolder::~ProgramFolder()

@@ -30,6 +30,7 @@ public:
     HANDLE Start(const std::string& args = "");
 
 private:
+    void DropShippedTitle() const;
     std::string root_, dir_, installName_;
     bool ownsKey_;
     std::vector<HANDLE> processes_;

@@ -117,6 +117,17 @@ Screenshot CaptureWindow(HWND hwnd, bool withFrame)
     return shot;
 }
 
+Screenshot CaptureWhen(HWND hwnd, const std::function<bool(const Screenshot&)>& check, DWORD timeoutMs,
+                       bool withFrame)
+{
+    Screenshot shot;
+    WaitFor([&] {
+        shot = CaptureWindow(hwnd, withFrame);
+        return check(shot);
+    }, timeoutMs);
+    return shot;
+}
+
 int CountGdiObjects()
 {
     DWORD count = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);

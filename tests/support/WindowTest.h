@@ -30,6 +30,11 @@ Screenshot DrawIntoBitmap(int width, int height, const std::function<void(HDC)>&
 // pending. The window must be shown and on the screen; windows above it do not matter.
 Screenshot CaptureWindow(HWND hwnd, bool withFrame = false);
 
+// Captures until the picture passes the check or the real time runs out (a window of another
+// program, or the shell's, paints when it gets to it); the last capture.
+Screenshot CaptureWhen(HWND hwnd, const std::function<bool(const Screenshot&)>& check, DWORD timeoutMs = 10000,
+                       bool withFrame = false);
+
 // The GDI objects the process holds.
 int CountGdiObjects();
 

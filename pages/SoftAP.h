@@ -1,0 +1,10 @@
+// The Soft AP page.
+// The main window creates it on its page frame; its controls and its work come later.
+#pragma once
+
+#include "framework/Afx.h"
+
+class CSoftAP : public CDialog {
+public:
+    CSoftAP();
+};

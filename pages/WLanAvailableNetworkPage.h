@@ -1,0 +1,14 @@
+// The site-survey page.
+// The main window creates it on its page frame; its controls and its work come later.
+#pragma once
+
+#include "framework/Afx.h"
+
+class CWLanAvailableNetworkPage : public CDialog {
+public:
+    CWLanAvailableNetworkPage();
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+    // Starts a survey unless one runs.
+    void StartSiteSurvey() {}
+};

@@ -1,0 +1,12 @@
+// The profile list.
+#include "pages/WLanProfilePage.h"
+
+#include "pages/PageKeys.h"
+#include "resources/resource.h"
+
+CWLanProfilePage::CWLanProfilePage() : CDialog(IDD_PROFILE_PAGE) {}
+
+BOOL CWLanProfilePage::PreTranslateMessage(MSG* msg)
+{
+    return IsEnterOrEscKey(msg) || CDialog::PreTranslateMessage(msg);
+}
