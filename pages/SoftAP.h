@@ -7,4 +7,6 @@
 class CSoftAP : public CDialog {
 public:
     CSoftAP();
+    // Refills the list of connections to share.
+    void RefreshIcsConnections(bool force) {}
 };

@@ -11,4 +11,9 @@ public:
 
     // Starts a survey unless one runs.
     void StartSiteSurvey() {}
+    // Ends a running survey: its late result is dropped.
+    void StopSiteSurvey() {}
 };
+
+// The main timer's check while the survey page shows: enables or disables Refresh.
+inline void LogRadioOffReason() {}

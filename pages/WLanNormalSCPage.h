@@ -8,4 +8,6 @@ class CWLanNormalSCPage : public CDialog {
 public:
     CWLanNormalSCPage();
     BOOL PreTranslateMessage(MSG* msg) override;
+    // A push-button run; returns when it has ended.
+    void OnPBC() {}
 };

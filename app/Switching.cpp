@@ -1,0 +1,11 @@
+#include "app/Switching.h"
+
+bool StartStationSwitchThread()
+{
+    return false;
+}
+
+bool StartApSwitchThread()
+{
+    return false;
+}
