@@ -1,5 +1,7 @@
 #include "app/Switching.h"
 
+#include "app/TandrelDlg.h"
+
 bool StartStationSwitchThread()
 {
     return false;
@@ -9,3 +11,18 @@ bool StartApSwitchThread()
 {
     return false;
 }
+
+void CTandrelDlg::StartSwitchToAP() {}
+
+void CTandrelDlg::StartSwitchToStation() {}
+
+void EzSetupNicSetPublic(const char*) {}
+
+void CancelPublicNicSetup() {}
+
+bool StartDhcpServerProgram(const char*)
+{
+    return false;
+}
+
+void FinishProgress() {}

@@ -73,6 +73,10 @@ public:
     // ---- Progress ----
     void ShowProgressText(const std::string& caption, const std::string& text, int seconds);
 
+    // ---- Mode switches (Switching.cpp) ----
+    void StartSwitchToAP();
+    void StartSwitchToStation();
+
     // ---- Closing and the exit ----
     void OnClose();
     void OnSysCommand(UINT id, LPARAM lp);
