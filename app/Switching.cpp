@@ -24,5 +24,3 @@ bool StartDhcpServerProgram(const char*)
 {
     return false;
 }
-
-void FinishProgress() {}

@@ -12,5 +12,3 @@ void EzSetupNicSetPublic(const char* publicName);
 void CancelPublicNicSetup();
 // Starts the DHCP server program of the program folder with "-v" or "-q", hidden.
 bool StartDhcpServerProgram(const char* option);
-// Asks a running progress pop-up to finish quickly.
-void FinishProgress();
