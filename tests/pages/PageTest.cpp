@@ -7,50 +7,7 @@
 #include "tests/support/SimAdapter.h"
 #include "tests/support/WindowTest.h"
 
-#include <algorithm>
 
-namespace {
-std::vector<CaughtMessage> g_caught;
-std::vector<HWND> g_answered;
-HWND g_owner = nullptr;
-
-std::string TextOf(HWND hwnd)
-{
-    char text[1024] = {};
-    ::GetWindowTextA(hwnd, text, sizeof text);
-    return text;
-}
-
-BOOL CALLBACK CollectStatic(HWND child, LPARAM out)
-{
-    char cls[32] = {};
-    ::GetClassNameA(child, cls, sizeof cls);
-    std::string text = TextOf(child);
-    if (_stricmp(cls, "Static") == 0 && !text.empty())
-        *reinterpret_cast<std::string*>(out) += text;
-    return TRUE;
-}
-
-BOOL CALLBACK AnswerBox(HWND hwnd, LPARAM)
-{
-    char cls[32] = {};
-    ::GetClassNameA(hwnd, cls, sizeof cls);
-    if (std::string(cls) != "#32770" || ::GetWindow(hwnd, GW_OWNER) != g_owner || !::IsWindowVisible(hwnd) ||
-        std::find(g_answered.begin(), g_answered.end(), hwnd) != g_answered.end())
-        return TRUE;
-    CaughtMessage message{TextOf(hwnd), ""};
-    ::EnumChildWindows(hwnd, CollectStatic, reinterpret_cast<LPARAM>(&message.text));
-    g_caught.push_back(message);
-    g_answered.push_back(hwnd);
-    ::PostMessageA(hwnd, WM_COMMAND, IDOK, 0);
-    return TRUE;
-}
-
-void CALLBACK LookForBoxes(HWND, UINT, UINT_PTR, DWORD)
-{
-    ::EnumThreadWindows(::GetCurrentThreadId(), AnswerBox, 0);
-}
-}  // namespace
 
 BEGIN_MESSAGE_MAP(PageHost, CDialog)
     ON_WM_ERASEBKGND()
@@ -88,25 +45,6 @@ void PageHost::Place(CWnd& page)
     GetDlgItem(IDC_TEST_FRAME)->GetWindowRect(&frame);
     ScreenToClient(&frame);
     page.MoveWindow(frame, TRUE);
-}
-
-MessageBoxCatcher::MessageBoxCatcher(HWND owner)
-{
-    g_caught.clear();
-    g_answered.clear();
-    g_owner = owner;
-    m_timer = ::SetTimer(nullptr, 0, 10, LookForBoxes);
-}
-
-MessageBoxCatcher::~MessageBoxCatcher()
-{
-    ::KillTimer(nullptr, m_timer);
-    g_owner = nullptr;
-}
-
-const std::vector<CaughtMessage>& MessageBoxCatcher::Caught() const
-{
-    return g_caught;
 }
 
 void PageTest::SetUpTestSuite()

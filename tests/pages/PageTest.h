@@ -5,6 +5,7 @@
 
 #include "framework/Afx.h"
 #include "tests/pages/PageTestResources.h"
+#include "tests/support/MessageBoxCatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -32,25 +33,6 @@ protected:
 class BarePage : public CDialog {
 public:
     BarePage() : CDialog(IDD_TEST_PAGE) {}
-};
-
-struct CaughtMessage {
-    std::string caption;
-    std::string text;
-};
-
-// While it lives, every message box that the thread shows over the owner is read and
-// answered with OK.
-class MessageBoxCatcher {
-public:
-    explicit MessageBoxCatcher(HWND owner);
-    ~MessageBoxCatcher();
-    MessageBoxCatcher(const MessageBoxCatcher&) = delete;
-    MessageBoxCatcher& operator=(const MessageBoxCatcher&) = delete;
-    const std::vector<CaughtMessage>& Caught() const;
-
-private:
-    UINT_PTR m_timer;
 };
 
 class PageTest : public testing::Test {

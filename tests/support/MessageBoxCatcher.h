@@ -1,0 +1,28 @@
+// Message boxes a test's thread shows, read and answered: the real boxes, found by a thread
+// timer, so that the product code shows them as it would for a user.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+struct CaughtMessage {
+    std::string caption;
+    std::string text;
+};
+
+// While it lives, every message box that the thread shows over the owner (any owner when
+// null) is read and answered: with the next of the given answers (IDOK, IDYES, IDNO,
+// IDCANCEL), and once they are used up with the box's default button.
+class MessageBoxCatcher {
+public:
+    explicit MessageBoxCatcher(HWND owner, std::vector<int> answers = {});
+    ~MessageBoxCatcher();
+    MessageBoxCatcher(const MessageBoxCatcher&) = delete;
+    MessageBoxCatcher& operator=(const MessageBoxCatcher&) = delete;
+    const std::vector<CaughtMessage>& Caught() const;
+
+private:
+    UINT_PTR m_timer;
+};
