@@ -193,6 +193,9 @@ void CTandrelDlg::CreatePages()
     ScreenToClient(&page);
     m_HelpFrame.GetWindowRect(&help);
     ScreenToClient(&help);
+    // The frames only place the pages; shown, they would paint over them.
+    m_PageFrame.ShowWindow(SW_HIDE);
+    m_HelpFrame.ShowWindow(SW_HIDE);
 
     auto create = [&](auto*& pointer, UINT templateId, const CRect& where) {
         using Page = std::remove_reference_t<decltype(*pointer)>;
