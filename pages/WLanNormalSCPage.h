@@ -8,6 +8,7 @@
 #include "controls/XPGroupBox.h"
 #include "framework/Afx.h"
 
+#include <initializer_list>
 #include <string>
 
 struct WpsCredential;

@@ -1,22 +1,29 @@
 // The profile that a WPS credential gives, and the status lines of a run.
 #include "pages/WpsRules.h"
 
+#include "engine/HexText.h"
+
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
 namespace {
 
+// Upper-case hex of the bytes.
 std::string Hex(const uint8_t* bytes, size_t size)
 {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < size; ++i) {
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 15];
-    }
-    return out;
+    char text[129] = {};
+    BytesToHex(static_cast<int>(size * 2), bytes, text, static_cast<int>(size));
+    return text;
+}
+
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
 }
 
 WpsCredential Credential(const char* ssid, uint32_t auth, uint32_t enc, const char* key = "")
@@ -140,7 +147,7 @@ TEST_P(WpsProfileTest, CredentialGivesTheProfile)
     EXPECT_EQ(p.PassphraseLength, c.passphraseLength);
     EXPECT_EQ(p.SecurityInfo, c.passphraseLength ? 2 : 0);
     EXPECT_EQ(std::string(p.Passphrase), std::string(c.credential.NetworkKey, c.passphraseLength));
-    EXPECT_EQ(Hex(p.Psk, 32), *c.psk ? c.psk : Zero32());
+    EXPECT_EQ(Hex(p.Psk, 32), *c.psk ? Upper(c.psk) : Zero32());
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(p.WepKeyLength[i], c.wepLength) << i;
         const std::string expected = c.wepLength ? Hex(c.credential.WepKeys[i], 16) : std::string(32, '0');
