@@ -71,3 +71,6 @@ std::string& g_ModelName = Lasting<std::string>();
 
 std::atomic<bool> g_IcsReady{false};
 std::atomic<bool> g_IcsSetupPending{false};
+
+// ---- WPS: the adapter's button ----
+bool g_bHwPbcRun = false;

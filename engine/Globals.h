@@ -86,3 +86,6 @@ extern std::string& g_ModelName;               // "Model_Name": the product in t
 // ---- Connection sharing: the Soft AP page re-checks sharing while set up is pending ----
 extern std::atomic<bool> g_IcsReady;
 extern std::atomic<bool> g_IcsSetupPending;
+
+// ---- WPS: the adapter's button (user-interface thread only) ----
+extern bool g_bHwPbcRun;  // the push-button run was started by the adapter's WPS button

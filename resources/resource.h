@@ -110,3 +110,22 @@
 #define IDC_VIEW_TOGGLE             60004
 #define IDC_SIMPLE_AUTH_LABEL       60005
 #define IDC_SIMPLE_SECURITY         60006
+
+// ---- WPS page (CWLanNormalSCPage, template 136) ----
+#define IDC_WPS_PIN_GROUP           1080
+#define IDC_WPS_PBC_GROUP           1082
+#define IDC_WPS_PIN                 1084
+#define IDC_WPS_PIN_HELP            1086
+#define IDC_WPS_PIN_CODE            1088
+#define IDC_WPS_PBC                 1090
+#define IDC_WPS_PBC_HELP            1091
+#define IDC_WPS_STATUS_GROUP        1092
+#define IDC_WPS_RUN_HELP            1093
+#define IDC_WPS_STATUS_LABEL        1094
+#define IDC_WPS_STATUS              1095
+#define IDC_WPS_COMPLETE_LABEL      1096
+#define IDC_WPS_PROGRESS            1097
+#define IDC_WPS_CANCEL              1099
+#define IDC_WPS_PIN_TITLE           1107
+#define IDC_WPS_PBC_TITLE           1108
+#define IDC_WPS_STATUS_TITLE        1109

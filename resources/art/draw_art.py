@@ -268,9 +268,8 @@ def draw_icon(fn, size):
     return c
 
 
-def page_button(path, top, bottom, edge):
+def page_button(path, top, bottom, edge, w=104, h=40):
     """The page buttons' picture: a rounded plate on magenta, the transparent colour."""
-    w, h = 104, 40
     c = Canvas(w, h, (255, 0, 255, 255))
     inside = lambda x, y: (lambda cx, cy: (x - cx) ** 2 + (y - cy) ** 2 <= 100)(min(max(x, 10), w - 10), min(max(y, 10), h - 10))
     for y in range(h):
@@ -321,6 +320,7 @@ def main():
         ico([draw_icon(fn, 16), draw_icon(fn, 32)], os.path.join(OUT, "icons", "%d-%s.ico" % (number, name)))
     page_button(os.path.join(OUT, "UT_but_gray.png"), (250, 250, 250), (205, 208, 212), (150, 154, 160, 255))
     page_button(os.path.join(OUT, "UT_but_gray_select.png"), (255, 236, 214), (255, 170, 90), (220, 110, 20, 255))
+    page_button(os.path.join(OUT, "button_orange3.png"), (255, 190, 110), (235, 110, 10), (190, 80, 0, 255), 86, 26)
     tray_strip(os.path.join(OUT, "TrayIcon.bmp"))
     product_picture(os.path.join(OUT, "Tandrel.png"))
 
