@@ -110,3 +110,15 @@
 #define IDC_VIEW_TOGGLE             60004
 #define IDC_SIMPLE_AUTH_LABEL       60005
 #define IDC_SIMPLE_SECURITY         60006
+
+// Soft AP page (CSoftAP, template 162): its own controls beside the editor's key and
+// security ids it shares, and the connection list's images.
+#define IDB_CONNECTION_IMAGES       163
+#define IDC_AP_SECURITY_TITLE       1043
+#define IDC_AP_MODE                 1118
+#define IDC_AP_CONNECTIONS          1119
+#define IDC_AP_SERVER_IP            1121
+#define IDC_AP_IP_LABEL             1134
+#define IDC_AP_ICS_TITLE            1135
+#define IDC_AP_MODE_TEXT            1140
+#define IDC_AP_IP_TITLE             1141
