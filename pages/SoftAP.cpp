@@ -373,7 +373,6 @@ void CSoftAP::LoadTexts()
     }
     m_stSecurityTitle.SetWindowText(IniText(kSection, "Wireless_network_security", "Wireless network security"));
     m_stSecurityTitle.SetFont(m_boldFont);
-    m_stIpTitle.SetWindowText(IniText("SoftApPage", "DefaultIP", "default IP Address"));
     m_stIpTitle.SetFont(m_boldFont);
     m_TableTexts.openSystem = IniText("WLanStatusPage", "Open", "Open System");
     m_TableTexts.sharedKey = IniText("WLanStatusPage", "Shared", "Shared Key");

@@ -19,15 +19,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 const char kAccessPoint[] =
-    "[World]\nTimeScale=0\n[Adapter1]\nName={6B1F0C2A-5D3E-4A7B-9C21-0E8F4A6D3B10}\nMac=00:0C:43:30:52:70\n"
+    "[World]\nTimeScale=0\n[Adapter1]\nName={5A0F7D1E-2C4B-4E8A-B1D3-9F6E2A7C4B18}\nMac=00:0C:43:30:52:71\n"
     "Mode=ap\nChannels=1,6,11,14,36\nConnection=Wireless Network Connection 2\n"
     "[Connection1]\nName=1394 Connection\nDevice=FireWire\nCharacteristics=1\nStatus=2\n"
     "[Connection2]\nName=Local Area Connection\nDevice=Ethernet Adapter\nCharacteristics=1\nStatus=2\n"
@@ -193,12 +192,18 @@ public:
     Recorder recorder_;
 };
 
+// The recorded command lines in order: the two starts may reach the recorder either way.
 std::string FileText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line + "\n");
+    std::sort(lines.begin(), lines.end());
+    std::string text;
+    for (const std::string& line : lines)
+        text += line;
+    return text;
 }
 }  // namespace
 
@@ -488,24 +493,19 @@ TEST_F(SoftApTest, OffEndsTheSharingSetUpAndSwitchesOnceItLetGo)
 {
     ::SendMessageA(Handle(IDC_AP_MODE), BM_SETCHECK, BST_CHECKED, 0);
     g_PublicNicIdle.ResetEvent();
-    // The set-up thread lets go by itself a little after it was told to.
-    std::thread sharing([] {
-        ScaledSleep(300);
-        g_PublicNicIdle.SetEvent();
-    });
+    // Told to end, the set-up lets go by itself later; meanwhile the box is clicked again.
     struct ClickAgain : Recorder {
-        CSoftAP* page = nullptr;
         HWND box = nullptr;
         void CancelPublicNic() override
         {
             Recorder::CancelPublicNic();
-            ::PostMessageA(box, BM_CLICK, 0, 0);  // clicked again while the page waits
+            ::PostMessageA(box, BM_CLICK, 0, 0);
+            CWnd::PostCall(box, [] { g_PublicNicIdle.SetEvent(); });
         }
     } recorder;
     recorder.box = Handle(IDC_AP_MODE);
     page_.SetSwitching(&recorder);
     Click(IDC_AP_MODE);
-    sharing.join();
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"Cancel", "Station"}));
     EXPECT_EQ(::SendMessageA(Handle(IDC_AP_MODE), BM_GETCHECK, 0, 0), BST_UNCHECKED);
     EXPECT_EQ(g_SwMode, 1);

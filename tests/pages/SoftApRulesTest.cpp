@@ -38,8 +38,9 @@ TEST(SoftApRules, AddressTextsParseOnlyAsFourNumbers)
         SCOPED_TRACE(c.text);
         std::optional<Quad> q = ParseQuad(c.text);
         ASSERT_EQ(q.has_value(), c.parses);
-        if (q)
+        if (q) {
             EXPECT_EQ(FormatQuad(*q), c.formatted);
+        }
     }
 }
 
