@@ -1,6 +1,7 @@
 // Definitions and start values of the program's shared state.
 #include "engine/Globals.h"
 
+#include "engine/ProfileRecord.h"
 #include "engine/WorkerExit.h"
 
 CEvent& g_EditorDone = Lasting<CEvent>(FALSE, TRUE);
@@ -74,3 +75,15 @@ std::atomic<bool> g_IcsSetupPending{false};
 
 // ---- WPS: the adapter's button ----
 bool g_bHwPbcRun = false;
+
+ProfileRecord g_ApProfile = {};
+char g_DhcpServerIp[100] = {};
+std::atomic<bool> g_ApSettingsApplied{false};
+bool g_KeyIndexOk = false;
+bool g_IcsRefreshBusy = false;
+int g_IcsIdleTicks = 0;
+int g_IcsEnumCountdown = 0;
+std::atomic<bool> g_IcsThreadDone{false};
+std::atomic<int> g_DhcpHelperCountdown{0};
+int g_ApType = 0;
+int g_ChipFamily = 0;

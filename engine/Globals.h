@@ -89,3 +89,17 @@ extern std::atomic<bool> g_IcsSetupPending;
 
 // ---- WPS: the adapter's button (user-interface thread only) ----
 extern bool g_bHwPbcRun;  // the push-button run was started by the adapter's WPS button
+
+// ---- Soft AP page: the access-point profile, the DHCP server address, connection sharing ----
+struct ProfileRecord;
+extern ProfileRecord g_ApProfile;                // the access-point profile the page edits
+extern char g_DhcpServerIp[100];                 // the DHCP server address, the adapter's own in AP mode
+extern std::atomic<bool> g_ApSettingsApplied;    // an OK of the page awaits the next connection refresh
+extern bool g_KeyIndexOk;                        // the last key-index change took the key edits
+extern bool g_IcsRefreshBusy;                    // a connection refresh runs (user-interface thread)
+extern int g_IcsIdleTicks;                       // refreshes counted while sharing is active
+extern int g_IcsEnumCountdown;                   // refreshes left before the next enumeration
+extern std::atomic<bool> g_IcsThreadDone;        // a sharing set-up ended since the last refresh
+extern std::atomic<int> g_DhcpHelperCountdown;   // refreshes before the DHCP server program check
+extern int g_ApType;                             // 0: the access point shares a connection
+extern int g_ChipFamily;                         // the adapter's chip family code

@@ -1,6 +1,7 @@
 // Registry settings and INI texts.
 #include "engine/Settings.h"
 
+#include "engine/DottedQuad.h"
 #include "engine/Globals.h"
 
 #include <cstdlib>
@@ -92,4 +93,12 @@ char* CopyTextBuffer(const char* source, char* destination)
     std::memset(destination, 0, 255);
     std::strncpy(destination, source, 254);
     return destination;
+}
+
+std::string ReadDhcpServerIp()
+{
+    char text[100] = {};
+    ReadSetting("DHCPServIP", text, kTandrelKey, sizeof text);
+    std::optional<Quad> address = ParseQuad(text);
+    return address ? FormatQuad(*address) : "192.168.159.1";
 }

@@ -33,3 +33,7 @@ extern char g_IniText[512];
 
 // Zeroes 255 bytes of the destination and copies at most 254 characters into it.
 char* CopyTextBuffer(const char* source, char* destination);
+
+// The DHCP server address of the access point: "DHCPServIP" re-formatted when it holds four
+// numbers 0-255, else (missing, empty or anything else) "192.168.159.1".
+std::string ReadDhcpServerIp();

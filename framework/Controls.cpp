@@ -66,6 +66,22 @@ bool CImageList::Create(int cx, int cy, UINT flags, int initial, int grow)
     return m_hImageList != nullptr;
 }
 
+bool CImageList::Create(UINT bitmapId, int cx, int grow, COLORREF mask)
+{
+    HBITMAP bitmap = static_cast<HBITMAP>(
+        ::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(bitmapId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    if (!bitmap)
+        return false;
+    BITMAP bm = {};
+    ::GetObjectA(bitmap, sizeof bm, &bm);
+    bool made = Create(cx, bm.bmHeight, ILC_COLOR24 | ILC_MASK, cx > 0 ? bm.bmWidth / cx : 0, grow) &&
+                Add(bitmap, mask) >= 0;
+    ::DeleteObject(bitmap);
+    if (!made)
+        DeleteImageList();
+    return made;
+}
+
 bool CImageList::DeleteImageList()
 {
     if (!m_hImageList)

@@ -106,6 +106,9 @@ public:
     CImageList& operator=(const CImageList&) = delete;
 
     bool Create(int cx, int cy, UINT flags, int initial, int grow);
+    // Images of width cx side by side in a bitmap resource of the resource module, 24-bit
+    // colour; pixels of the mask colour are transparent.
+    bool Create(UINT bitmapId, int cx, int grow, COLORREF mask);
     bool DeleteImageList();
     int Add(HICON icon) { return ImageList_AddIcon(m_hImageList, icon); }
     int Add(HBITMAP bitmap, COLORREF mask) { return ImageList_AddMasked(m_hImageList, bitmap, mask); }
@@ -147,6 +150,8 @@ public:
     {
         return Send(LVM_GETNEXTITEM, static_cast<WPARAM>(start), MAKELPARAM(flags, 0));
     }
+    int GetSelectionMark() const { return Send(LVM_GETSELECTIONMARK, 0, 0); }
+    int SetSelectionMark(int item) { return Send(LVM_SETSELECTIONMARK, 0, item); }
     UINT GetSelectedCount() const { return static_cast<UINT>(Send(LVM_GETSELECTEDCOUNT, 0, 0)); }
     int SetHotItem(int item) { return Send(LVM_SETHOTITEM, static_cast<WPARAM>(item), 0); }
     int GetHotItem() const { return Send(LVM_GETHOTITEM, 0, 0); }

@@ -30,7 +30,6 @@ namespace {
 const char kSection[] = "NetworkProperty";
 const char kConfigurationCaption[] = "Wireless configuration";
 constexpr COLORREF kGreyText = RGB(0x7E, 0x7E, 0x7E);
-constexpr COLORREF kSkinTransparent = RGB(255, 0, 255);
 constexpr int kButtonWidth = 75, kButtonHeight = 21;
 
 struct LabelText {
@@ -217,22 +216,17 @@ BOOL CNetworkProperty::OnInitDialog()
 
 void CNetworkProperty::LoadButtonImage(const char* file)
 {
-    CImage image;
-    if (!image.Load((GetAppDir() + file).c_str()))
+    HBITMAP picture = LoadButtonPicture(file);
+    if (!picture)
         return;  // the buttons draw their captions alone
     if (m_hSkin)
         ::DeleteObject(m_hSkin);
-    m_hSkin = image.Detach();
+    m_hSkin = picture;
 }
 
 void CNetworkProperty::SkinButton(CButtonST& button)
 {
-    SetButtonFont(button, 105, kPMingLiUFace);
-    if (m_hSkin)
-        button.SetBitmaps(m_hSkin, kSkinTransparent);
-    button.SetTextColors(RGB(255, 255, 255), RGB(255, 255, 255));
-    button.SetPressedOffset(0, 2);
-    button.SizeToPicture();
+    SkinPageButton(button, m_hSkin);
 }
 
 void CNetworkProperty::CreateSimpleControls()

@@ -3,6 +3,8 @@
 
 #include "app/TandrelApp.h"
 #include "engine/Globals.h"
+#include "controls/ControlLook.h"
+#include "engine/Platform.h"
 #include "engine/Settings.h"
 
 namespace {
@@ -59,12 +61,44 @@ std::string MessageBoxText(const char* key, const char* defaultText)
     return ReadIniString(g_StringIniPath.c_str(), kMessageBoxSection, key, defaultText);
 }
 
-void ShowPageMessage(CWnd* page, const char* captionKey, const char* captionDefault, const std::string& text,
-                     bool closeSameTitle)
+namespace {
+int ShowBox(CWnd* page, const char* captionKey, const char* captionDefault, const std::string& text, UINT type,
+            bool closeSameTitle)
 {
     std::string caption = MessageBoxText(captionKey, captionDefault);
     if (closeSameTitle)
         ::EnumWindows(CloseIfTitled, reinterpret_cast<LPARAM>(caption.c_str()));
     HWND owner = page && page->m_hWnd ? ::GetAncestor(page->m_hWnd, GA_ROOT) : nullptr;
-    ::MessageBoxA(owner, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+    return ::MessageBoxA(owner, text.c_str(), caption.c_str(), type);
+}
+}  // namespace
+
+void ShowPageMessage(CWnd* page, const char* captionKey, const char* captionDefault, const std::string& text,
+                     bool closeSameTitle)
+{
+    ShowBox(page, captionKey, captionDefault, text, MB_OK | MB_ICONERROR, closeSameTitle);
+}
+
+int AskPageQuestion(CWnd* page, const char* captionKey, const char* captionDefault, const std::string& text,
+                    UINT type)
+{
+    return ShowBox(page, captionKey, captionDefault, text, type, true);
+}
+
+HBITMAP LoadButtonPicture(const char* file)
+{
+    CImage image;
+    if (!image.Load((GetAppDir() + file).c_str()))
+        return nullptr;
+    return image.Detach();
+}
+
+void SkinPageButton(CButtonST& button, HBITMAP picture)
+{
+    SetButtonFont(button, 105, kPMingLiUFace);
+    if (picture)
+        button.SetBitmaps(picture, RGB(255, 0, 255));
+    button.SetTextColors(RGB(255, 255, 255), RGB(255, 255, 255));
+    button.SetPressedOffset(0, 2);
+    button.SizeToPicture();
 }

@@ -24,5 +24,13 @@ std::string JoinMessageLines(const std::string& first, const std::string& second
 // WM_CLOSE first.
 void ShowPageMessage(CWnd* page, const char* captionKey, const char* captionDefault, const std::string& text,
                      bool closeSameTitle = true);
+// The same box with other buttons and icon (type as for MessageBox); returns the answer.
+int AskPageQuestion(CWnd* page, const char* captionKey, const char* captionDefault, const std::string& text,
+                    UINT type);
 // A text of String.ini [MessageBox].
 std::string MessageBoxText(const char* key, const char* defaultText);
+
+// A picture of the program folder for the pages' picture buttons; null when it does not load.
+HBITMAP LoadButtonPicture(const char* file);
+// A page's picture button: the heavy 10.5-point face, white captions, the picture when given.
+void SkinPageButton(CButtonST& button, HBITMAP picture);

@@ -129,3 +129,15 @@
 #define IDC_WPS_PIN_TITLE           1107
 #define IDC_WPS_PBC_TITLE           1108
 #define IDC_WPS_STATUS_TITLE        1109
+
+// Soft AP page (CSoftAP, template 162): its own controls beside the editor's key and
+// security ids it shares, and the connection list's images.
+#define IDB_CONNECTION_IMAGES       163
+#define IDC_AP_SECURITY_TITLE       1043
+#define IDC_AP_MODE                 1118
+#define IDC_AP_CONNECTIONS          1119
+#define IDC_AP_SERVER_IP            1121
+#define IDC_AP_IP_LABEL             1134
+#define IDC_AP_ICS_TITLE            1135
+#define IDC_AP_MODE_TEXT            1140
+#define IDC_AP_IP_TITLE             1141

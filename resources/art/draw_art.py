@@ -294,6 +294,39 @@ def tray_strip(path):
     bmp24(c, path, (0, 128, 128))
 
 
+def connection_strip(path):
+    """The Soft AP page's connection images on the mask colour white: connected, not
+    connected, shared, shared by us. Nothing drawn is pure white."""
+    paper = (250, 250, 250, 255)
+
+    def plug(g, body):
+        g.round_rect(2, 3, 14, 11, 1, DARK)
+        g.rect(3.2, 4.2, 12.8, 9.8, body)
+        g.rect(6.5, 11, 9.5, 13, DARK)
+        g.round_rect(4, 12.8, 12, 14.6, 0.6, DARK)
+
+    def hand(g):
+        g.round_rect(0.5, 10, 9, 15.5, 1.5, (230, 170, 60, 255))
+        g.rect(1, 11, 8.5, 12, paper)
+
+    tiles = [
+        lambda g: (plug(g, (120, 180, 240, 255)), g.circle(12.5, 12.5, 3, GREEN)),
+        lambda g: (plug(g, GREY), g.circle(12.5, 12.5, 3.2, RED), g.line(11, 11, 14, 14, 1.1, paper),
+                   g.line(14, 11, 11, 14, 1.1, paper)),
+        lambda g: (plug(g, (120, 180, 240, 255)), hand(g)),
+        lambda g: (plug(g, (255, 200, 120, 255)), hand(g), g.circle(12.5, 12.5, 3.2, GREEN),
+                   g.line(11, 12.6, 12.2, 13.8, 1.1, paper), g.line(12.2, 13.8, 14.2, 11.4, 1.1, paper)),
+    ]
+    c = Canvas(16 * len(tiles), 16)
+    for i, draw in enumerate(tiles):
+        tile = Canvas(16, 16)
+        draw(Grid(tile))
+        for y in range(16):
+            for x in range(16):
+                c.px[y * c.w + i * 16 + x] = tile.px[y * 16 + x]
+    bmp24(c, path, (255, 255, 255))
+
+
 def product_picture(path):
     """The adapter as the no-adapter view shows it: a USB stick beside a laptop."""
     w, h = 160, 112
@@ -323,6 +356,7 @@ def main():
     page_button(os.path.join(OUT, "button_orange3.png"), (255, 190, 110), (235, 110, 10), (190, 80, 0, 255), 86, 26)
     tray_strip(os.path.join(OUT, "TrayIcon.bmp"))
     product_picture(os.path.join(OUT, "Tandrel.png"))
+    connection_strip(os.path.join(OUT, "ConnectionImages.bmp"))
 
 
 if __name__ == "__main__":

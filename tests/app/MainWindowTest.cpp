@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PageButtons, testing::Values(
     ButtonCase{"Wps", IDC_WPS_BUTTON, "000010",
                "PIN and PBC are the connecting methods of WPS. Users can choose the technique according to their "
                "need.\n(The PIN code is varied while re-entering this page)"},
-    ButtonCase{"SoftAp", IDC_SOFTAP_BUTTON, "000001", nullptr}),
+    ButtonCase{"SoftAp", IDC_SOFTAP_BUTTON, "000001", "This is Soft AP"}),
     [](const testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindow, TheStationViewShowsThePageButtonsOnTheBackground)

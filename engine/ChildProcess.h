@@ -1,0 +1,13 @@
+// Starting the programs Tandrel hands work to: by full path, never through the search path
+// or a shell, hidden, without waiting.
+#pragma once
+
+#include <string>
+
+// Runs the program with the command line "<program>" <arguments>; false when it did not start.
+bool StartHiddenProgram(const std::string& program, const std::string& arguments);
+// The program of that name in the system folder.
+std::string SystemProgramPath(const char* name);
+// For tests: every later start runs this program in its place with the same command line
+// ("" to end it).
+void SetChildProgramRedirect(const std::string& program);
