@@ -71,3 +71,10 @@ std::string& g_ModelName = Lasting<std::string>();
 
 std::atomic<bool> g_IcsReady{false};
 std::atomic<bool> g_IcsSetupPending{false};
+
+std::atomic<bool> g_ProfileWriterBusy{false};
+std::atomic<int> g_ProfileSaveCountdown{99};
+std::atomic<bool> g_DefaultProfileRemoved{false};
+std::atomic<bool> g_ProfileListRead{false};
+SiteSurveyEntry g_SelectedSurveyEntry = {};
+BYTE g_CertValidateServer = 0;

@@ -4,6 +4,7 @@
 // never go away (engine/WorkerExit.h): a worker may still use them while the program ends.
 #pragma once
 
+#include "engine/VendorRecords.h"
 #include "framework/Afx.h"
 
 #include <atomic>
@@ -86,3 +87,13 @@ extern std::string& g_ModelName;               // "Model_Name": the product in t
 // ---- Connection sharing: the Soft AP page re-checks sharing while set up is pending ----
 extern std::atomic<bool> g_IcsReady;
 extern std::atomic<bool> g_IcsSetupPending;
+
+// ---- Profile list page and certificate dialog ----
+extern std::atomic<bool> g_ProfileWriterBusy;     // a save of the station list runs
+extern std::atomic<int> g_ProfileSaveCountdown;   // ticks of the page's timer before its deferred
+                                                  // save; above 30 none pending (99)
+extern std::atomic<bool> g_DefaultProfileRemoved; // the default went, others remain: relink after the save
+extern std::atomic<bool> g_ProfileListRead;       // the page read the stored list since the adapter
+                                                  // started; every adapter start clears it
+extern SiteSurveyEntry g_SelectedSurveyEntry;     // the survey entry last double-clicked
+extern BYTE g_CertValidateServer;                 // the certificate dialog's validation box as last applied

@@ -9,6 +9,7 @@
 #include "engine/HexText.h"
 #include "engine/Platform.h"
 #include "engine/Settings.h"
+#include "pages/Certificate.h"
 #include "pages/PageLook.h"
 #include "pages/WLanProfilePage.h"
 #include "pages/WpaPsk.h"
@@ -30,7 +31,6 @@ namespace {
 const char kSection[] = "NetworkProperty";
 const char kConfigurationCaption[] = "Wireless configuration";
 constexpr COLORREF kGreyText = RGB(0x7E, 0x7E, 0x7E);
-constexpr COLORREF kSkinTransparent = RGB(255, 0, 255);
 constexpr int kButtonWidth = 75, kButtonHeight = 21;
 
 struct LabelText {
@@ -134,6 +134,7 @@ BEGIN_MESSAGE_MAP(CNetworkProperty, CDialog)
     ON_BN_CLICKED(IDOK, OnOK)
     ON_BN_CLICKED(IDC_EDITOR_CANCEL, OnClickedCancel)
     ON_BN_CLICKED(IDC_VIEW_TOGGLE, OnClickedViewToggle)
+    ON_BN_CLICKED(IDC_CERT_SETTINGS, OnClickedSettings)
     ON_WM_SHOWWINDOW()
     ON_WM_CTLCOLOR()
     ON_WM_ERASEBKGND()
@@ -217,22 +218,17 @@ BOOL CNetworkProperty::OnInitDialog()
 
 void CNetworkProperty::LoadButtonImage(const char* file)
 {
-    CImage image;
-    if (!image.Load((GetAppDir() + file).c_str()))
+    HBITMAP picture = LoadButtonPicture(file);
+    if (!picture)
         return;  // the buttons draw their captions alone
     if (m_hSkin)
         ::DeleteObject(m_hSkin);
-    m_hSkin = image.Detach();
+    m_hSkin = picture;
 }
 
 void CNetworkProperty::SkinButton(CButtonST& button)
 {
-    SetButtonFont(button, 105, kPMingLiUFace);
-    if (m_hSkin)
-        button.SetBitmaps(m_hSkin, kSkinTransparent);
-    button.SetTextColors(RGB(255, 255, 255), RGB(255, 255, 255));
-    button.SetPressedOffset(0, 2);
-    button.SizeToPicture();
+    SkinPageButton(button, m_hSkin);
 }
 
 void CNetworkProperty::CreateSimpleControls()
@@ -882,6 +878,13 @@ void CNetworkProperty::EndEdit(BYTE result)
     g_EditorDone.SetEvent();
     if (g_pProfilePage && g_pProfilePage->IsWindow())
         g_pProfilePage->ShowWindow(SW_SHOW);
+}
+
+// The server-certificate settings edit the copy: the editor's Cancel undoes them too.
+void CNetworkProperty::OnClickedSettings()
+{
+    CCertificate dialog(&m_Record, this);
+    dialog.DoModal();
 }
 
 void CNetworkProperty::OnClickedCancel()

@@ -3,6 +3,8 @@
 
 #include "app/TandrelApp.h"
 #include "engine/Globals.h"
+#include "controls/ControlLook.h"
+#include "engine/Platform.h"
 #include "engine/Settings.h"
 
 namespace {
@@ -42,6 +44,24 @@ BOOL PaintPageBackground(CWnd* page, CDC* dc, std::initializer_list<CButtonST*> 
     for (CButtonST* button : buttons)
         button->SetBk(dc);
     return TRUE;
+}
+
+HBITMAP LoadButtonPicture(const char* file)
+{
+    CImage image;
+    if (!image.Load((GetAppDir() + file).c_str()))
+        return nullptr;
+    return image.Detach();
+}
+
+void SkinPageButton(CButtonST& button, HBITMAP picture)
+{
+    SetButtonFont(button, 105, kPMingLiUFace);
+    if (picture)
+        button.SetBitmaps(picture, RGB(255, 0, 255));
+    button.SetTextColors(RGB(255, 255, 255), RGB(255, 255, 255));
+    button.SetPressedOffset(0, 2);
+    button.SizeToPicture();
 }
 
 bool IsEnterOrEsc(const MSG* msg)

@@ -12,6 +12,13 @@
 // under them. Returns TRUE: the background is erased.
 BOOL PaintPageBackground(CWnd* page, CDC* dc, std::initializer_list<CButtonST*> buttons = {});
 
+// A picture of the program folder for picture buttons; null when it cannot be read (the
+// buttons then draw their captions alone). The caller deletes it.
+HBITMAP LoadButtonPicture(const char* file);
+// The pages' picture-button look: the picture (magenta transparent) with white captions in
+// the pages' button font, pressed one step down, sized to the picture.
+void SkinPageButton(CButtonST& button, HBITMAP picture);
+
 // True for a key-down of Enter or Esc: the pages swallow them so that neither closes one.
 bool IsEnterOrEsc(const MSG* msg);
 
