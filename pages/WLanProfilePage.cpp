@@ -26,6 +26,11 @@ constexpr int kIdleAbove = 30;        // a countdown above this counts as idle
 constexpr int kRemovalCountdown = 5;  // ticks of 100 ms after the last removal
 constexpr COLORREF kGreyText = RGB(0x7E, 0x7E, 0x7E);
 
+std::string NameOf(const ProfileRecord& r)
+{
+    return std::string(r.ProfileName, strnlen(r.ProfileName, sizeof r.ProfileName));
+}
+
 bool Pending(int countdown)
 {
     return countdown >= 1 && countdown <= kIdleAbove;
@@ -171,7 +176,7 @@ void CWLanProfilePage::UpdateProfileContent(bool bNewOpen, bool bKeepState)
     m_lstProfiles.SetHotItem(-1);
     for (int i = 0; i < ProfileArray.Count; ++i) {
         const ProfileRecord& r = ProfileArray.Records[i];
-        std::string name(r.ProfileName, strnlen(r.ProfileName, sizeof r.ProfileName));
+        std::string name = NameOf(r);
         std::string ssid(r.Ssid, strnlen(r.Ssid, sizeof r.Ssid));
         const int image = r.Infrastructure() ? 1 : 0;
         if (bKeepState && i < rows) {
@@ -348,14 +353,12 @@ bool CWLanProfilePage::StoreRecord(const ProfileRecord& record)
         index = ProfileArray.Count++;
     }
     ProfileArray.Records[index] = record;
-    // The name of the array's copy: the caller's record may be rewritten while linking waits.
-    char name[sizeof record.ProfileName];
-    std::memcpy(name, record.ProfileName, sizeof name);
-    name[sizeof name - 1] = '\0';
-    SetDefaultProfile(ProfileArray.Count, ProfileArray.Records, name);
+    // The caller's record may be rewritten while linking waits.
+    const std::string name = NameOf(record);
+    SetDefaultProfile(ProfileArray.Count, ProfileArray.Records, name.c_str());
     UpdateProfileContent(false, false);
     m_lstProfiles.SelectOnly(index);
-    LinkProfile(name);
+    LinkProfile(name.c_str());
     SaveByThread();
     return true;
 }
@@ -422,11 +425,9 @@ void CWLanProfilePage::OnRemove()
     int row = SelectedProfile();
     if (row < 0)
         return;
-    char name[sizeof ProfileArray.Records[row].ProfileName];
-    std::memcpy(name, ProfileArray.Records[row].ProfileName, sizeof name);
-    name[sizeof name - 1] = '\0';
+    const std::string name = NameOf(ProfileArray.Records[row]);
     const bool wasDefault = ProfileArray.Records[row].Default() != 0;
-    ProfileArray.Count = RemoveProfile(name, ProfileArray.Records, ProfileArray.Count);
+    ProfileArray.Count = RemoveProfile(name.c_str(), ProfileArray.Records, ProfileArray.Count);
     if (wasDefault && ProfileArray.Count > 0) {
         SetDefaultProfile(ProfileArray.Count, ProfileArray.Records, ProfileArray.Records[ProfileArray.Count - 1].ProfileName);
         g_DefaultProfileRemoved = true;
@@ -446,11 +447,9 @@ void CWLanProfilePage::OnEdit()
     int row = SelectedProfile();
     if (row < 0)
         return;
-    char name[sizeof ProfileArray.Records[row].ProfileName];
-    std::memcpy(name, ProfileArray.Records[row].ProfileName, sizeof name);
-    name[sizeof name - 1] = '\0';
+    const std::string name = NameOf(ProfileArray.Records[row]);
     ReadStoredList();
-    int index = FindProfile(ProfileArray.Records, ProfileArray.Count, name);
+    int index = FindProfile(ProfileArray.Records, ProfileArray.Count, name.c_str());
     if (index < 0) {
         UpdateProfileContent(false, false);
         return;
@@ -460,15 +459,15 @@ void CWLanProfilePage::OnEdit()
     const bool wasDefault = record.Default() != 0;
     if (RunProfileEditor(&record, false, true, false, this) == 0)
         return;
-    index = FindProfile(ProfileArray.Records, ProfileArray.Count, name);
+    index = FindProfile(ProfileArray.Records, ProfileArray.Count, name.c_str());
     if (index < 0)
         return;  // removed while the editor was open
     ProfileArray.Records[index] = record;
     if (FindDefaultProfile(ProfileArray.Records, ProfileArray.Count) < 0)
-        SetDefaultProfile(ProfileArray.Count, ProfileArray.Records, name);
+        SetDefaultProfile(ProfileArray.Count, ProfileArray.Records, name.c_str());
     if (wasDefault || ProfileArray.Records[index].Default()) {
         g_ProfileSaveCountdown = kIdleCountdown;
-        LinkProfile(name);
+        LinkProfile(name.c_str());
         if (!QV_AP_GetIsAPMode()) {
             ShowWindow(SW_HIDE);
             if (g_pStatusPage && g_pStatusPage->IsWindow())
@@ -533,11 +532,9 @@ void CWLanProfilePage::ConnectSelectedProfile()
     if (row < 0)
         return;
     g_ProfileSaveCountdown = kIdleCountdown;
-    char name[sizeof ProfileArray.Records[row].ProfileName];
-    std::memcpy(name, ProfileArray.Records[row].ProfileName, sizeof name);
-    name[sizeof name - 1] = '\0';
-    SetDefaultProfile(ProfileArray.Count, ProfileArray.Records, name);
-    LinkProfile(name);
+    const std::string name = NameOf(ProfileArray.Records[row]);
+    SetDefaultProfile(ProfileArray.Count, ProfileArray.Records, name.c_str());
+    LinkProfile(name.c_str());
     if (!QV_AP_GetIsAPMode())
         ShowStatusPage();
     UpdateProfileContent(false, true);

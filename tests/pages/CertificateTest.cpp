@@ -39,6 +39,24 @@ ProfileRecord CertRecord(uint8_t validate, const char* caUrl, const char* names)
     return r;
 }
 
+BOOL CALLBACK FindCertificateDialog(HWND hwnd, LPARAM out)
+{
+    char title[64] = {};
+    ::GetWindowTextA(hwnd, title, sizeof title);
+    if (std::string(title) != "Certificate" || !::IsWindowVisible(hwnd))
+        return TRUE;
+    *reinterpret_cast<HWND*>(out) = hwnd;
+    return FALSE;
+}
+
+// This thread's certificate dialog: tests in other processes show theirs at the same time.
+HWND ShownCertificateDialog()
+{
+    HWND found = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindCertificateDialog, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 class CertificateTest : public PageTest {
 protected:
     void SetUp() override
@@ -235,8 +253,8 @@ TEST_F(CertificateTest, TheEditorsSettingsEditItsCopySoTheEditorsCancelUndoesThe
                               return true;
                           },
                           [&] {
-                              HWND dialog = ::FindWindowA(nullptr, "Certificate");
-                              if (!dialog || !::IsWindowVisible(dialog))
+                              HWND dialog = ShownCertificateDialog();
+                              if (!dialog)
                                   return false;
                               certificateShown = true;
                               ::SendMessageA(::GetDlgItem(dialog, IDC_VALIDATE_SERVER), BM_CLICK, 0, 0);
@@ -244,7 +262,7 @@ TEST_F(CertificateTest, TheEditorsSettingsEditItsCopySoTheEditorsCancelUndoesThe
                               return true;
                           },
                           [&] {
-                              if (::FindWindowA(nullptr, "Certificate") || !editorShown())
+                              if (ShownCertificateDialog() || !editorShown())
                                   return false;
                               EXPECT_EQ(editor.EditedRecord().ValidateServer, 0);
                               ::SendMessageA(::GetDlgItem(editor.m_hWnd, ending), BM_CLICK, 0, 0);
