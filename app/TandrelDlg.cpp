@@ -443,6 +443,7 @@ void CTandrelDlg::StopRunningLinkThread()
 void CTandrelDlg::OnQuit()
 {
     g_EditorDone.SetEvent();
+    FlushProfiles();
     if (g_SwMode != 2 && g_SwMode != 3)
         StopRunningLinkThread();
     KillTimer(kMainTimerId);
@@ -452,6 +453,13 @@ void CTandrelDlg::OnQuit()
         DeleteTrayIcon();
     }
     PostMessage(WM_MYCLOSE);
+}
+
+// The profile list's running and pending saves are written before the library stops.
+void CTandrelDlg::FlushProfiles()
+{
+    if (g_pProfilePage && g_pProfilePage->IsWindow())
+        g_pProfilePage->DestroyWindow();
 }
 
 void CTandrelDlg::CloseAdapterSelected()
@@ -484,6 +492,7 @@ LRESULT CTandrelDlg::OnMyClose(WPARAM, LPARAM)
         WriteLog(">> Exit QV-Set");
     }
 
+    FlushProfiles();
     WriteLog(">> Wait all thread to terminate");
     WaitForWorkersAtExit({g_ExitWaitB, g_ExitWaitA, g_SurveyIdle});
     WriteLog("<< Wait all thread to terminate");

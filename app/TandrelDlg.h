@@ -83,6 +83,7 @@ public:
     void OnQuit();
     void CloseAdapterSelected();
     LRESULT OnMyClose(WPARAM, LPARAM);
+    void FlushProfiles();
     void OnDestroy();
 
     // ---- Painting ----

@@ -87,3 +87,10 @@ std::atomic<bool> g_IcsThreadDone{false};
 std::atomic<int> g_DhcpHelperCountdown{0};
 int g_ApType = 0;
 int g_ChipFamily = 0;
+
+std::atomic<bool> g_ProfileWriterBusy{false};
+std::atomic<int> g_ProfileSaveCountdown{99};
+std::atomic<bool> g_DefaultProfileRemoved{false};
+std::atomic<bool> g_ProfileListRead{false};
+SiteSurveyEntry g_SelectedSurveyEntry = {};
+BYTE g_CertValidateServer = 0;

@@ -4,6 +4,7 @@
 // never go away (engine/WorkerExit.h): a worker may still use them while the program ends.
 #pragma once
 
+#include "engine/VendorRecords.h"
 #include "framework/Afx.h"
 
 #include <atomic>
@@ -103,3 +104,13 @@ extern std::atomic<bool> g_IcsThreadDone;        // a sharing set-up ended since
 extern std::atomic<int> g_DhcpHelperCountdown;   // refreshes before the DHCP server program check
 extern int g_ApType;                             // 0: the access point shares a connection
 extern int g_ChipFamily;                         // the adapter's chip family code
+
+// ---- Profile list page and certificate dialog ----
+extern std::atomic<bool> g_ProfileWriterBusy;     // a save of the station list runs
+extern std::atomic<int> g_ProfileSaveCountdown;   // ticks of the page's timer before its deferred
+                                                  // save; above 30 none pending (99)
+extern std::atomic<bool> g_DefaultProfileRemoved; // the default went, others remain: relink after the save
+extern std::atomic<bool> g_ProfileListRead;       // the page read the stored list since the adapter
+                                                  // started; every adapter start clears it
+extern SiteSurveyEntry g_SelectedSurveyEntry;     // the survey entry last double-clicked
+extern BYTE g_CertValidateServer;                 // the certificate dialog's validation box as last applied

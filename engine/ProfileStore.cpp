@@ -12,6 +12,7 @@
 
 #include <wincrypt.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -255,8 +256,19 @@ void WriteProfileValue(const ProfileRecord* record, const char* name, bool last)
     ::RegCloseKey(key);
 }
 
+namespace {
+std::atomic<ProfileListWriteHook> g_writeHook{nullptr};
+}
+
+void SetProfileListWriteHook(ProfileListWriteHook hook)
+{
+    g_writeHook = hook;
+}
+
 void WriteProfileList(const ProfileRecord* records, int count)
 {
+    if (ProfileListWriteHook hook = g_writeHook)
+        hook(records, count);
     if (count < 0)
         count = 0;
     if (count > kMaxProfiles)

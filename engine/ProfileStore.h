@@ -29,6 +29,10 @@ int ReadProfileList(ProfileRecord* records);
 void WriteProfileValue(const ProfileRecord* record, const char* name, bool last);
 // Stores the whole list, then removes the numbers from count up.
 void WriteProfileList(const ProfileRecord* records, int count);
+// For tests: called on the writing thread at the start of every WriteProfileList with its
+// arguments (null: none). It may block, to hold a writer.
+using ProfileListWriteHook = void (*)(const ProfileRecord* records, int count);
+void SetProfileListWriteHook(ProfileListWriteHook hook);
 
 // The default of the station list, read into g_ProfileList; nullptr when none.
 ProfileRecord* GetDefaultProfile();

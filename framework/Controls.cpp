@@ -161,6 +161,15 @@ BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask)
     return Send(LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&row));
 }
 
+void CListCtrl::SelectOnly(int item)
+{
+    SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    if (item >= 0) {
+        SetItemState(item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        EnsureVisible(item, FALSE);
+    }
+}
+
 BOOL CProgressCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     return CWnd::Create(PROGRESS_CLASSA, "", style, rect, parent, id);

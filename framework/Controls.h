@@ -163,6 +163,20 @@ public:
     BOOL SetTextBkColor(COLORREF c) { return Send(LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(c)); }
     BOOL SetBkColor(COLORREF c) { return Send(LVM_SETBKCOLOR, 0, static_cast<LPARAM>(c)); }
 
+    // ---- several selected rows, overlays, check boxes (LVN_ITEMCHANGED by ON_NOTIFY) ----
+    // The first selected row, or -1.
+    int GetFirstSelectedItem() const { return GetNextItem(-1, LVNI_SELECTED); }
+    // Selects and focuses that row alone.
+    void SelectOnly(int item);
+    // Overlay image 1..15 of the small-image list on the row (0: none).
+    BOOL SetItemOverlay(int item, int overlay)
+    {
+        return SetItemState(item, INDEXTOOVERLAYMASK(overlay), LVIS_OVERLAYMASK);
+    }
+    int GetItemOverlay(int item) const { return static_cast<int>((GetItemState(item, LVIS_OVERLAYMASK) >> 8) & 0xF); }
+    // The check-box state image of a change (0: none, 1 clear, 2 checked).
+    static int CheckImage(UINT state) { return static_cast<int>((state & LVIS_STATEIMAGEMASK) >> 12); }
+
 private:
     int Send(UINT msg, WPARAM wp, LPARAM lp) const { return static_cast<int>(::SendMessageA(m_hWnd, msg, wp, lp)); }
 };

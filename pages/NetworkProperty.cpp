@@ -9,6 +9,7 @@
 #include "engine/HexText.h"
 #include "engine/Platform.h"
 #include "engine/Settings.h"
+#include "pages/Certificate.h"
 #include "pages/PageLook.h"
 #include "pages/WLanProfilePage.h"
 #include "pages/WpaPsk.h"
@@ -133,6 +134,7 @@ BEGIN_MESSAGE_MAP(CNetworkProperty, CDialog)
     ON_BN_CLICKED(IDOK, OnOK)
     ON_BN_CLICKED(IDC_EDITOR_CANCEL, OnClickedCancel)
     ON_BN_CLICKED(IDC_VIEW_TOGGLE, OnClickedViewToggle)
+    ON_BN_CLICKED(IDC_CERT_SETTINGS, OnClickedSettings)
     ON_WM_SHOWWINDOW()
     ON_WM_CTLCOLOR()
     ON_WM_ERASEBKGND()
@@ -876,6 +878,13 @@ void CNetworkProperty::EndEdit(BYTE result)
     g_EditorDone.SetEvent();
     if (g_pProfilePage && g_pProfilePage->IsWindow())
         g_pProfilePage->ShowWindow(SW_SHOW);
+}
+
+// The server-certificate settings edit the copy: the editor's Cancel undoes them too.
+void CNetworkProperty::OnClickedSettings()
+{
+    CCertificate dialog(&m_Record, this);
+    dialog.DoModal();
 }
 
 void CNetworkProperty::OnClickedCancel()

@@ -52,6 +52,7 @@ protected:
 
     void OnClickedCancel();
     void OnClickedViewToggle();
+    void OnClickedSettings();
     void OnSelchangeAuthentication();
     void OnSelchangeEncryption();
     void OnSelchangeKeyIndex();

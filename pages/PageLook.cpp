@@ -46,6 +46,24 @@ BOOL PaintPageBackground(CWnd* page, CDC* dc, std::initializer_list<CButtonST*> 
     return TRUE;
 }
 
+HBITMAP LoadButtonPicture(const char* file)
+{
+    CImage image;
+    if (!image.Load((GetAppDir() + file).c_str()))
+        return nullptr;
+    return image.Detach();
+}
+
+void SkinPageButton(CButtonST& button, HBITMAP picture)
+{
+    SetButtonFont(button, 105, kPMingLiUFace);
+    if (picture)
+        button.SetBitmaps(picture, RGB(255, 0, 255));
+    button.SetTextColors(RGB(255, 255, 255), RGB(255, 255, 255));
+    button.SetPressedOffset(0, 2);
+    button.SizeToPicture();
+}
+
 bool IsEnterOrEsc(const MSG* msg)
 {
     return msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE);
@@ -83,22 +101,4 @@ int AskPageQuestion(CWnd* page, const char* captionKey, const char* captionDefau
                     UINT type)
 {
     return ShowBox(page, captionKey, captionDefault, text, type, true);
-}
-
-HBITMAP LoadButtonPicture(const char* file)
-{
-    CImage image;
-    if (!image.Load((GetAppDir() + file).c_str()))
-        return nullptr;
-    return image.Detach();
-}
-
-void SkinPageButton(CButtonST& button, HBITMAP picture)
-{
-    SetButtonFont(button, 105, kPMingLiUFace);
-    if (picture)
-        button.SetBitmaps(picture, RGB(255, 0, 255));
-    button.SetTextColors(RGB(255, 255, 255), RGB(255, 255, 255));
-    button.SetPressedOffset(0, 2);
-    button.SizeToPicture();
 }

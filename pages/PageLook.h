@@ -12,6 +12,13 @@
 // under them. Returns TRUE: the background is erased.
 BOOL PaintPageBackground(CWnd* page, CDC* dc, std::initializer_list<CButtonST*> buttons = {});
 
+// A picture of the program folder for picture buttons; null when it cannot be read (the
+// buttons then draw their captions alone). The caller deletes it.
+HBITMAP LoadButtonPicture(const char* file);
+// The pages' picture-button look: the picture (magenta transparent) with white captions in
+// the pages' button font, pressed one step down, sized to the picture.
+void SkinPageButton(CButtonST& button, HBITMAP picture);
+
 // True for a key-down of Enter or Esc: the pages swallow them so that neither closes one.
 bool IsEnterOrEsc(const MSG* msg);
 
@@ -29,8 +36,3 @@ int AskPageQuestion(CWnd* page, const char* captionKey, const char* captionDefau
                     UINT type);
 // A text of String.ini [MessageBox].
 std::string MessageBoxText(const char* key, const char* defaultText);
-
-// A picture of the program folder for the pages' picture buttons; null when it does not load.
-HBITMAP LoadButtonPicture(const char* file);
-// A page's picture button: the heavy 10.5-point face, white captions, the picture when given.
-void SkinPageButton(CButtonST& button, HBITMAP picture);

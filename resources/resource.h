@@ -141,3 +141,21 @@
 #define IDC_AP_ICS_TITLE            1135
 #define IDC_AP_MODE_TEXT            1140
 #define IDC_AP_IP_TITLE             1141
+
+// Profile list page (template 131), the duplicate's name prompt (134), the server-certificate
+// dialog (161) and the list's images.
+#define IDD_GET_PROFILE_NAME        134
+#define IDD_CERTIFICATE             161
+#define IDI_ADHOC                   148
+#define IDI_DEFAULT_MARK            150
+#define IDC_PROFILE_LIST            1033
+#define IDC_PROFILE_ADD             1034
+#define IDC_PROFILE_REMOVE          1035
+#define IDC_PROFILE_DUPLICATE       1036
+#define IDC_PROFILE_EDIT            1038
+#define IDC_PROFILE_TITLE           1087
+#define IDC_VALIDATE_SERVER         1112
+#define IDC_CONNECT_SERVERS         1113
+#define IDC_SERVER_NAMES            1114
+#define IDC_CA_LIST_TITLE           1116
+#define IDC_CA_LIST                 1117

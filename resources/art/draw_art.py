@@ -244,6 +244,23 @@ def searching(g):
     g.line(12.6, 7.6, 15, 10, 1.6, BLUE)
 
 
+def ad_hoc(g):
+    """Two computers side by side, linked without an access point."""
+    for x in (0.5, 8.5):
+        g.round_rect(x, 3, x + 7, 9.5, 0.6, DARK)
+        g.rect(x + 1, 3.8, x + 6, 8.7, (120, 180, 240, 255))
+        g.round_rect(x + 1.5, 10.2, x + 5.5, 11.4, 0.4, DARK)
+    g.ring(8, 13, 2, 0.9, ORANGE, 20, 160)
+
+
+def default_mark(g):
+    """The overlay of the default profile: a green tick in the lower left corner."""
+    g.circle(4.5, 11.5, 4, WHITE)
+    g.circle(4.5, 11.5, 3.4, GREEN)
+    g.line(2.6, 11.6, 4, 13, 1.2, WHITE)
+    g.line(4, 13, 6.6, 10, 1.2, WHITE)
+
+
 ICONS = {
     135: ("adapter", adapter),
     137: ("signal1", lambda g: bars(g, 1)),
@@ -254,6 +271,8 @@ ICONS = {
     144: ("nolink", lambda g: (bars(g, 0), cross(g))),
     146: ("computer", computer),
     147: ("noadapter", no_adapter),
+    148: ("adhoc", ad_hoc),
+    150: ("default", default_mark),
     151: ("mesh", mesh),
     152: ("adapteroff", lambda g: adapter(g, GREY)),
     153: ("selected", check_mark),

@@ -160,7 +160,7 @@ public:
         StartAdapter(std::string(kAdapter) + kCertificates);
         ASSERT_TRUE(editor_.Create(IDD_NETWORK_PROPERTY, &host_));
         host_.Place(editor_);
-        ASSERT_TRUE(profilePage_.Create(IDD_TEST_PAGE, &host_));
+        ASSERT_TRUE(profilePage_.Create(IDD_PROFILE_PAGE, &host_));
         ASSERT_TRUE(opener_.Create(IDD_TEST_PAGE, &host_));
         opener_.ShowWindow(SW_SHOW);
         g_pProfileEditor = &editor_;

@@ -7,7 +7,39 @@
 #include "tests/support/SimAdapter.h"
 #include "tests/support/WindowTest.h"
 
+namespace {
+std::vector<std::function<bool()>> g_steps;
+size_t g_stepsDone = 0;
+bool g_inStep = false;
 
+void CALLBACK RunStep(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (g_inStep || g_stepsDone >= g_steps.size())
+        return;
+    g_inStep = true;  // a step may run a modal loop, which dispatches this timer again
+    if (g_steps[g_stepsDone]())
+        ++g_stepsDone;
+    g_inStep = false;
+}
+}  // namespace
+
+TimerSteps::TimerSteps(std::vector<std::function<bool()>> steps)
+{
+    g_steps = std::move(steps);
+    g_stepsDone = 0;
+    m_timer = ::SetTimer(nullptr, 0, 15, RunStep);
+}
+
+TimerSteps::~TimerSteps()
+{
+    ::KillTimer(nullptr, m_timer);
+    g_steps.clear();
+}
+
+size_t TimerSteps::Done() const
+{
+    return g_stepsDone;
+}
 
 BEGIN_MESSAGE_MAP(PageHost, CDialog)
     ON_WM_ERASEBKGND()

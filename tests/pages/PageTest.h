@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,21 @@ protected:
 class BarePage : public CDialog {
 public:
     BarePage() : CDialog(IDD_TEST_PAGE) {}
+};
+
+// Steps run in order from a thread timer while the thread dispatches (inside the page's own
+// waits and modal loops): each step is offered again on every tick until it returns true,
+// that is until it found what it waits for and acted.
+class TimerSteps {
+public:
+    explicit TimerSteps(std::vector<std::function<bool()>> steps);
+    ~TimerSteps();
+    TimerSteps(const TimerSteps&) = delete;
+    TimerSteps& operator=(const TimerSteps&) = delete;
+    size_t Done() const;
+
+private:
+    UINT_PTR m_timer;
 };
 
 class PageTest : public testing::Test {

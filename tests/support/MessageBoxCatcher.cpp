@@ -7,6 +7,7 @@ namespace {
 std::vector<CaughtMessage> g_caught;
 std::vector<HWND> g_answered;
 std::deque<int> g_answers;
+std::deque<std::string> g_texts;
 HWND g_owner = nullptr;
 
 std::string TextOf(HWND hwnd)
@@ -37,6 +38,10 @@ BOOL CALLBACK AnswerBox(HWND hwnd, LPARAM)
     ::EnumChildWindows(hwnd, CollectStatic, reinterpret_cast<LPARAM>(&message.text));
     g_caught.push_back(message);
     g_answered.push_back(hwnd);
+    if (HWND edit = ::FindWindowExA(hwnd, nullptr, "Edit", nullptr); edit && !g_texts.empty()) {
+        ::SetWindowTextA(edit, g_texts.front().c_str());
+        g_texts.pop_front();
+    }
     int answer = IDOK;
     if (!g_answers.empty()) {
         answer = g_answers.front();
@@ -68,6 +73,12 @@ MessageBoxCatcher::~MessageBoxCatcher()
     ::KillTimer(nullptr, m_timer);
     g_owner = nullptr;
     g_answers.clear();
+    g_texts.clear();
+}
+
+void MessageBoxCatcher::TypeInto(std::vector<std::string> texts)
+{
+    g_texts.assign(texts.begin(), texts.end());
 }
 
 const std::vector<CaughtMessage>& MessageBoxCatcher::Caught() const

@@ -22,6 +22,9 @@ public:
     MessageBoxCatcher(const MessageBoxCatcher&) = delete;
     MessageBoxCatcher& operator=(const MessageBoxCatcher&) = delete;
     const std::vector<CaughtMessage>& Caught() const;
+    // Texts put, one per box, into the edit field of the next boxes that have one (a prompt)
+    // before they are answered.
+    void TypeInto(std::vector<std::string> texts);
 
 private:
     UINT_PTR m_timer;
