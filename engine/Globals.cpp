@@ -71,3 +71,13 @@ std::string& g_ModelName = Lasting<std::string>();
 
 std::atomic<bool> g_IcsReady{false};
 std::atomic<bool> g_IcsSetupPending{false};
+
+std::atomic<bool> g_StationResultPending{false};
+std::atomic<bool> g_APResultPending{false};
+std::atomic<bool> g_ReloadSettings{false};
+int g_ApType = 0;
+std::atomic<bool> g_RelinkAfterIcs{false};
+std::atomic<bool> g_IcsThreadDone{false};
+std::atomic<int> g_DhcpHelperCountdown{0};
+char g_DhcpServerIp[100] = {};
+std::atomic<bool> g_ProgramExiting{false};

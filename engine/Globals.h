@@ -86,3 +86,14 @@ extern std::string& g_ModelName;               // "Model_Name": the product in t
 // ---- Connection sharing: the Soft AP page re-checks sharing while set up is pending ----
 extern std::atomic<bool> g_IcsReady;
 extern std::atomic<bool> g_IcsSetupPending;
+
+// ---- Station and access-point switching and connection sharing ----
+extern std::atomic<bool> g_StationResultPending;  // the adapter settled as a station; the timer takes it
+extern std::atomic<bool> g_APResultPending;       // the adapter settled as an access point; the timer takes it
+extern std::atomic<bool> g_ReloadSettings;        // the next refresh re-reads the settings file
+extern int g_ApType;                              // 1: access point of type 2 ("nAPtype" "2"), no sharing
+extern std::atomic<bool> g_RelinkAfterIcs;        // the next completed sharing set-up relinks (after a resume)
+extern std::atomic<bool> g_IcsThreadDone;         // a sharing set-up has ended; the Soft AP page refreshes
+extern std::atomic<int> g_DhcpHelperCountdown;    // ticks until the Soft AP page checks the DHCP server program
+extern char g_DhcpServerIp[100];                  // the DHCP server address, the access point's own
+extern std::atomic<bool> g_ProgramExiting;        // the exit path runs: workers make no further driver call
