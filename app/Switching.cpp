@@ -284,11 +284,9 @@ bool Check_REVUVOR(const SharingRun& run)
 
     if (run.Dropped())
         return false;
-    bool logged = false;
     for (int attempt = 0; attempt < kDhcpStopAttempts && CountDhcpHelperProcesses() > 0; ++attempt) {
-        if (!logged)
+        if (attempt == 0)
             WriteLog("* Check_REVUVOR - DEL REVUVOR *");
-        logged = true;
         StartDhcpServerProgram("-q");
         if (!run.Sleep(1000))
             return false;
