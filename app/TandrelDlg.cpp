@@ -25,6 +25,8 @@
 #include "pages/WLanProfilePage.h"
 #include "resources/resource.h"
 
+#include <memory>
+
 CWLanGeneralPage* g_pStatusPage = nullptr;
 CWLanAvailableNetworkPage* g_pSurveyPage = nullptr;
 CWLanProfilePage* g_pProfilePage = nullptr;
@@ -75,6 +77,7 @@ BEGIN_MESSAGE_MAP(CTandrelDlg, CDialog)
     ON_BN_CLICKED(IDC_STATUS_BUTTON, OnStatus)
     ON_BN_CLICKED(IDC_SURVEY_BUTTON, OnSurvey)
     ON_BN_CLICKED(IDC_SOFTAP_BUTTON, OnSoftAP)
+    ON_MESSAGE(WM_PROGRESS_CALL, OnProgressCall)
 END_MESSAGE_MAP()
 
 CTandrelDlg::CTandrelDlg(CWnd* parent)
@@ -405,8 +408,25 @@ void CTandrelDlg::ShowBalloon(const std::string& text)
 
 void CTandrelDlg::ShowProgressText(const std::string& caption, const std::string& text, int seconds)
 {
+    // A worker's call: the pop-up and its timer belong to this window's thread.
+    if (m_hWnd && ::GetWindowThreadProcessId(m_hWnd, nullptr) != ::GetCurrentThreadId()) {
+        auto* request = new ProgressRequest{caption, text, seconds};
+        if (!PostMessage(WM_PROGRESS_CALL, kProgressShow, reinterpret_cast<LPARAM>(request)))
+            delete request;
+        return;
+    }
     if (CProgressDig* progress = g_pProgress.load())
         progress->StartProgress(caption, text, seconds);
+}
+
+LRESULT CTandrelDlg::OnProgressCall(WPARAM kind, LPARAM lp)
+{
+    std::unique_ptr<ProgressRequest> request(reinterpret_cast<ProgressRequest*>(lp));
+    if (kind == kProgressShow && request)
+        ShowProgressText(request->Caption, request->Text, request->Seconds);
+    else if (kind == kProgressFinish)
+        FinishProgressHere();
+    return 0;
 }
 
 // ---- Closing and the exit -----------------------------------------------------------
@@ -442,6 +462,7 @@ void CTandrelDlg::StopRunningLinkThread()
 
 void CTandrelDlg::OnQuit()
 {
+    g_ProgramExiting = true;  // the switch and sharing workers make no further driver call
     g_EditorDone.SetEvent();
     FlushProfiles();
     if (g_SwMode != 2 && g_SwMode != 3)
@@ -479,6 +500,7 @@ LRESULT CTandrelDlg::OnMyClose(WPARAM, LPARAM)
     if (m_bInMyClose)
         return 0;
     m_bInMyClose = true;
+    g_ProgramExiting = true;
     WriteLog(">>**CMainFrame::OnMyClose**");
     OnClose();
     if (!QV_AP_GetIsAPMode())
@@ -494,7 +516,8 @@ LRESULT CTandrelDlg::OnMyClose(WPARAM, LPARAM)
 
     FlushProfiles();
     WriteLog(">> Wait all thread to terminate");
-    WaitForWorkersAtExit({g_ExitWaitB, g_ExitWaitA, g_SurveyIdle});
+    WaitForWorkersAtExit(
+        {g_ExitWaitB, g_ExitWaitA, g_SurveyIdle, g_SwitchToStationIdle, g_SwitchToAPIdle, g_PublicNicIdle});
     WriteLog("<< Wait all thread to terminate");
     if (bProtocolDriverInitialized) {
         bProtocolDriverInitialized = false;

@@ -72,6 +72,7 @@ public:
 
     // ---- Progress ----
     void ShowProgressText(const std::string& caption, const std::string& text, int seconds);
+    LRESULT OnProgressCall(WPARAM kind, LPARAM request);
 
     // ---- Mode switches (Switching.cpp) ----
     void StartSwitchToAP();

@@ -13,7 +13,7 @@ std::string& Redirect()
 }
 }  // namespace
 
-bool StartHiddenProgram(const std::string& program, const std::string& arguments)
+bool StartHiddenProgram(const std::string& program, const std::string& arguments, const std::string& folder)
 {
     if (program.empty() || program.find('"') != std::string::npos)
         return false;
@@ -27,7 +27,7 @@ bool StartHiddenProgram(const std::string& program, const std::string& arguments
     startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION process = {};
     if (!::CreateProcessA(runs.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                          nullptr, &startup, &process))
+                          folder.empty() ? nullptr : folder.c_str(), &startup, &process))
         return false;
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);

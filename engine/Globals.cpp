@@ -77,15 +77,11 @@ std::atomic<bool> g_IcsSetupPending{false};
 bool g_bHwPbcRun = false;
 
 ProfileRecord g_ApProfile = {};
-char g_DhcpServerIp[100] = {};
 std::atomic<bool> g_ApSettingsApplied{false};
 bool g_KeyIndexOk = false;
 bool g_IcsRefreshBusy = false;
 int g_IcsIdleTicks = 0;
 int g_IcsEnumCountdown = 0;
-std::atomic<bool> g_IcsThreadDone{false};
-std::atomic<int> g_DhcpHelperCountdown{0};
-int g_ApType = 0;
 int g_ChipFamily = 0;
 
 std::atomic<bool> g_ProfileWriterBusy{false};
@@ -94,3 +90,13 @@ std::atomic<bool> g_DefaultProfileRemoved{false};
 std::atomic<bool> g_ProfileListRead{false};
 SiteSurveyEntry g_SelectedSurveyEntry = {};
 BYTE g_CertValidateServer = 0;
+
+std::atomic<bool> g_StationResultPending{false};
+std::atomic<bool> g_APResultPending{false};
+std::atomic<bool> g_ReloadSettings{false};
+int g_ApType = 0;
+std::atomic<bool> g_RelinkAfterIcs{false};
+std::atomic<bool> g_IcsThreadDone{false};
+std::atomic<int> g_DhcpHelperCountdown{0};
+char g_DhcpServerIp[100] = {};
+std::atomic<bool> g_ProgramExiting{false};

@@ -94,15 +94,11 @@ extern bool g_bHwPbcRun;  // the push-button run was started by the adapter's WP
 // ---- Soft AP page: the access-point profile, the DHCP server address, connection sharing ----
 struct ProfileRecord;
 extern ProfileRecord g_ApProfile;                // the access-point profile the page edits
-extern char g_DhcpServerIp[100];                 // the DHCP server address, the adapter's own in AP mode
 extern std::atomic<bool> g_ApSettingsApplied;    // an OK of the page awaits the next connection refresh
 extern bool g_KeyIndexOk;                        // the last key-index change took the key edits
 extern bool g_IcsRefreshBusy;                    // a connection refresh runs (user-interface thread)
 extern int g_IcsIdleTicks;                       // refreshes counted while sharing is active
 extern int g_IcsEnumCountdown;                   // refreshes left before the next enumeration
-extern std::atomic<bool> g_IcsThreadDone;        // a sharing set-up ended since the last refresh
-extern std::atomic<int> g_DhcpHelperCountdown;   // refreshes before the DHCP server program check
-extern int g_ApType;                             // 0: the access point shares a connection
 extern int g_ChipFamily;                         // the adapter's chip family code
 
 // ---- Profile list page and certificate dialog ----
@@ -114,3 +110,14 @@ extern std::atomic<bool> g_ProfileListRead;       // the page read the stored li
                                                   // started; every adapter start clears it
 extern SiteSurveyEntry g_SelectedSurveyEntry;     // the survey entry last double-clicked
 extern BYTE g_CertValidateServer;                 // the certificate dialog's validation box as last applied
+
+// ---- Station and access-point switching and connection sharing ----
+extern std::atomic<bool> g_StationResultPending;  // the adapter settled as a station; the timer takes it
+extern std::atomic<bool> g_APResultPending;       // the adapter settled as an access point; the timer takes it
+extern std::atomic<bool> g_ReloadSettings;        // the next refresh re-reads the settings file
+extern int g_ApType;                              // 1: access point of type 2 ("nAPtype" "2"), no sharing
+extern std::atomic<bool> g_RelinkAfterIcs;        // the next completed sharing set-up relinks (after a resume)
+extern std::atomic<bool> g_IcsThreadDone;         // a sharing set-up has ended; the Soft AP page refreshes
+extern std::atomic<int> g_DhcpHelperCountdown;    // ticks until the Soft AP page checks the DHCP server program
+extern char g_DhcpServerIp[100];                  // the DHCP server address, the access point's own
+extern std::atomic<bool> g_ProgramExiting;        // the exit path runs: workers make no further driver call

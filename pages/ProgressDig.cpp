@@ -121,6 +121,16 @@ void CProgressDig::OnCancel()
 
 void FinishProgress()
 {
+    CWinApp* app = AfxGetApp();
+    HWND main = app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : nullptr;
+    if (main && ::GetWindowThreadProcessId(main, nullptr) != ::GetCurrentThreadId() &&
+        ::PostMessageA(main, WM_PROGRESS_CALL, kProgressFinish, 0))
+        return;
+    FinishProgressHere();
+}
+
+void FinishProgressHere()
+{
     if (!g_pProgress.load())
         return;
     g_ProgressFinish = true;

@@ -130,6 +130,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     std::string arg = Argument();
     {
+        WorldLock w;
+        char* line = w->RevuvorCommandLines[w->RevuvorCommandLineCount++ % kMaxRevuvorCommandLines];
+        std::snprintf(line, kRevuvorCommandLineSize, "%s", ::GetCommandLineA());
+    }
+    {
         // Missing from the program folder: a Tandrel.exe's own folder hides the file, a
         // shared one cannot, so a copy started there leaves at once.
         WorldLock w;

@@ -117,7 +117,7 @@ SIMCONTROL_API void Sim_ClearCalls(void);
 // ---- read back ----
 // A value of the world as text; 1 when the key is known. adapter -1 for world keys:
 //   lastpin loggedoff asleep sharing sharing.adapter sharing.public ord5 revuvor.count
-//   revuvor.log
+//   revuvor.log revuvor.commandlines (the last 16 command lines REVUVOR.exe got, one a line)
 // adapter keys:
 //   mode (station|ap|mesh) meshrole meshid plugged disabled radio hwradio button zeroconfig
 //   wds

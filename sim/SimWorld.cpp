@@ -350,6 +350,11 @@ bool WorldValue(const World& w, const std::string& key, std::string& out)
         uint32_t first = w.RevuvorLogCount > kMaxRevuvorLog ? w.RevuvorLogCount - kMaxRevuvorLog : 0;
         for (uint32_t i = first; i < w.RevuvorLogCount; ++i)
             out += std::string(w.RevuvorLog[i % kMaxRevuvorLog].Text) + "\n";
+    } else if (key == "revuvor.commandlines") {
+        out.clear();
+        uint32_t count = w.RevuvorCommandLineCount;
+        for (uint32_t i = count > kMaxRevuvorCommandLines ? count - kMaxRevuvorCommandLines : 0; i < count; ++i)
+            out += std::string(w.RevuvorCommandLines[i % kMaxRevuvorCommandLines]) + "\n";
     } else return false;
     return true;
 }

@@ -27,6 +27,8 @@ constexpr int kMaxCerts = 8;
 constexpr int kMaxDeviceEvents = 16;
 constexpr int kMaxRevuvor = 8;
 constexpr int kMaxRevuvorLog = 32;
+constexpr int kMaxRevuvorCommandLines = 16;
+constexpr int kRevuvorCommandLineSize = 300;
 constexpr int kSurveyCapacity = 100;
 constexpr int kPbcWindowMs = 120000;           // a push-button window lasts two minutes
 
@@ -416,6 +418,8 @@ struct World
     // The state of further stand-ins follows here, one member each; a world whose Size
     // differs is made anew, so appending needs no other change.
     WlanWorld Wlan;                      // the Native Wi-Fi service and the Wi-Fi Direct driver
+    char RevuvorCommandLines[kMaxRevuvorCommandLines][kRevuvorCommandLineSize];  // as each start got it
+    uint32_t RevuvorCommandLineCount;
 };
 
 // ---- the world's rules (the caller holds the world lock) ----------------------------------
