@@ -71,3 +71,12 @@ std::string& g_ModelName = Lasting<std::string>();
 
 std::atomic<bool> g_IcsReady{false};
 std::atomic<bool> g_IcsSetupPending{false};
+
+// ---- Site survey and the status page's 802.1X monitor ----
+std::atomic<CWinThread*> g_pSurveyThread{nullptr};
+std::atomic<unsigned long long> g_SurveyDeadline{0};
+SiteSurveyEntry g_SelectedSurveyEntry = {};
+int g_AuthCheckTick = 0;
+int g_AuthFailCount = 0;
+int g_EapMethodWarnCount = 0;
+int g_ChipFamily = 0;

@@ -4,6 +4,7 @@
 // never go away (engine/WorkerExit.h): a worker may still use them while the program ends.
 #pragma once
 
+#include "engine/VendorRecords.h"
 #include "framework/Afx.h"
 
 #include <atomic>
@@ -86,3 +87,13 @@ extern std::string& g_ModelName;               // "Model_Name": the product in t
 // ---- Connection sharing: the Soft AP page re-checks sharing while set up is pending ----
 extern std::atomic<bool> g_IcsReady;
 extern std::atomic<bool> g_IcsSetupPending;
+
+// ---- Site survey and the status page's 802.1X monitor ----
+class CWinThread;
+extern std::atomic<CWinThread*> g_pSurveyThread;   // the running survey's thread object, or null
+extern std::atomic<unsigned long long> g_SurveyDeadline;  // process clock ms at which the survey is late
+extern SiteSurveyEntry g_SelectedSurveyEntry;      // the entry last double-clicked
+extern int g_AuthCheckTick;                        // monitor calls modulo 30
+extern int g_AuthFailCount;                        // failing checks in a row
+extern int g_EapMethodWarnCount;                   // relinks for an improper EAP method
+extern int g_ChipFamily;                           // the adapter's chip family (adapter start)

@@ -158,6 +158,14 @@ public:
     BOOL SetTextBkColor(COLORREF c) { return Send(LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(c)); }
     BOOL SetBkColor(COLORREF c) { return Send(LVM_SETBKCOLOR, 0, static_cast<LPARAM>(c)); }
 
+    // ---- Report views: rows with an image and an overlay, the hot item ----
+    // Overlay image 1..15 of the small image list on the row (0: none).
+    BOOL SetItemOverlay(int item, int overlay) { return SetItemState(item, INDEXTOOVERLAYMASK(overlay), LVIS_OVERLAYMASK); }
+    int GetItemOverlay(int item) const { return static_cast<int>((GetItemState(item, LVIS_OVERLAYMASK) >> 8) & 0xF); }
+    int GetItemImage(int item) const;
+    // Rows change without drawing until redraw is turned back on.
+    void SetRedraw(BOOL redraw) { Send(WM_SETREDRAW, redraw, 0); }
+
 private:
     int Send(UINT msg, WPARAM wp, LPARAM lp) const { return static_cast<int>(::SendMessageA(m_hWnd, msg, wp, lp)); }
 };

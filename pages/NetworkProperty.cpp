@@ -9,6 +9,7 @@
 #include "engine/HexText.h"
 #include "engine/Platform.h"
 #include "engine/Settings.h"
+#include "pages/PageKeys.h"
 #include "pages/PageLook.h"
 #include "pages/WLanProfilePage.h"
 #include "pages/WpaPsk.h"
@@ -193,12 +194,7 @@ void CNetworkProperty::DoDataExchange(CDataExchange* dx)
 BOOL CNetworkProperty::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    LOGFONTW font = {};
-    font.lfHeight = 15;
-    font.lfCharSet = DEFAULT_CHARSET;
-    font.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
-    std::wcsncpy(font.lfFaceName, kPMingLiUFace, LF_FACESIZE - 1);
-    m_font.CreateFontIndirect(font);
+    CreatePageFont(m_font);
     LoadButtonImage("button_orange.png");
 
     for (CButtonST* button : {&m_btnOK, &m_btnCancel})
@@ -207,7 +203,7 @@ BOOL CNetworkProperty::OnInitDialog()
     ScreenToClient(&m_rcOk);
     m_btnCancel.GetWindowRect(&m_rcCancel);
     ScreenToClient(&m_rcCancel);
-    m_captionFont.CreateFontIndirect(font);
+    CreatePageFont(m_captionFont);
 
     CreateSimpleControls();
     m_stSecurityTitle.SetBold(true);
@@ -215,24 +211,18 @@ BOOL CNetworkProperty::OnInitDialog()
     return TRUE;
 }
 
-void CNetworkProperty::LoadButtonImage(const char* file)
+void CNetworkProperty::LoadButtonImage(const char*)
 {
-    CImage image;
-    if (!image.Load((GetAppDir() + file).c_str()))
-        return;  // the buttons draw their captions alone
-    if (m_hSkin)
-        ::DeleteObject(m_hSkin);
-    m_hSkin = image.Detach();
+    if (HBITMAP picture = LoadPageButtonPicture()) {
+        if (m_hSkin)
+            ::DeleteObject(m_hSkin);
+        m_hSkin = picture;
+    }
 }
 
 void CNetworkProperty::SkinButton(CButtonST& button)
 {
-    SetButtonFont(button, 105, kPMingLiUFace);
-    if (m_hSkin)
-        button.SetBitmaps(m_hSkin, kSkinTransparent);
-    button.SetTextColors(RGB(255, 255, 255), RGB(255, 255, 255));
-    button.SetPressedOffset(0, 2);
-    button.SizeToPicture();
+    SkinPageButton(button, m_hSkin);
 }
 
 void CNetworkProperty::CreateSimpleControls()
@@ -272,9 +262,7 @@ void CNetworkProperty::CreateSimpleControls()
 
 BOOL CNetworkProperty::PreTranslateMessage(MSG* msg)
 {
-    if (IsEnterOrEsc(msg))
-        return TRUE;
-    return CDialog::PreTranslateMessage(msg);
+    return PreTranslatePageMessage(this, msg);
 }
 
 void CNetworkProperty::OnShowWindow(BOOL show, UINT status)

@@ -2,8 +2,12 @@
 #include "pages/PageLook.h"
 
 #include "app/TandrelApp.h"
+#include "controls/ControlLook.h"
+#include "engine/Platform.h"
 #include "engine/Globals.h"
 #include "engine/Settings.h"
+
+#include <cwchar>
 
 namespace {
 const char kMessageBoxSection[] = "MessageBox";
@@ -63,8 +67,47 @@ void ShowPageMessage(CWnd* page, const char* captionKey, const char* captionDefa
                      bool closeSameTitle)
 {
     std::string caption = MessageBoxText(captionKey, captionDefault);
+    HWND owner = page && page->m_hWnd ? ::GetAncestor(page->m_hWnd, GA_ROOT) : nullptr;
+    ShowProgramMessage(owner, text, caption, MB_OK | MB_ICONERROR, closeSameTitle);
+}
+
+int ShowProgramMessage(HWND owner, const std::string& text, const std::string& caption, UINT flags,
+                       bool closeSameTitle)
+{
     if (closeSameTitle)
         ::EnumWindows(CloseIfTitled, reinterpret_cast<LPARAM>(caption.c_str()));
-    HWND owner = page && page->m_hWnd ? ::GetAncestor(page->m_hWnd, GA_ROOT) : nullptr;
-    ::MessageBoxA(owner, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+    return ::MessageBoxA(owner, text.c_str(), caption.c_str(), flags);
+}
+
+std::string PageText(const char* section, const char* key, const char* defaultText)
+{
+    return ReadIniString(g_StringIniPath.c_str(), section, key, defaultText);
+}
+
+void CreatePageFont(CFont& font)
+{
+    LOGFONTW look = {};
+    look.lfHeight = 15;
+    look.lfCharSet = DEFAULT_CHARSET;
+    look.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
+    std::wcsncpy(look.lfFaceName, kPMingLiUFace, LF_FACESIZE - 1);
+    font.CreateFontIndirect(look);
+}
+
+HBITMAP LoadPageButtonPicture()
+{
+    CImage image;
+    if (!image.Load((GetAppDir() + "button_orange.png").c_str()))
+        return nullptr;  // the buttons draw their captions alone
+    return image.Detach();
+}
+
+void SkinPageButton(CButtonST& button, HBITMAP picture)
+{
+    SetButtonFont(button, 105, kPMingLiUFace);
+    if (picture)
+        button.SetBitmaps(picture, RGB(255, 0, 255));
+    button.SetTextColors(RGB(255, 255, 255), RGB(255, 255, 255));
+    button.SetPressedOffset(0, 2);
+    button.SizeToPicture();
 }

@@ -26,3 +26,19 @@ void ShowPageMessage(CWnd* page, const char* captionKey, const char* captionDefa
                      bool closeSameTitle = true);
 // A text of String.ini [MessageBox].
 std::string MessageBoxText(const char* key, const char* defaultText);
+
+// A message box of this program: every window of this program already titled like the
+// caption is sent WM_CLOSE first (unless told otherwise). Returns the button chosen.
+int ShowProgramMessage(HWND owner, const std::string& text, const std::string& caption, UINT flags,
+                       bool closeSameTitle = true);
+// A text of String.ini.
+std::string PageText(const char* section, const char* key, const char* defaultText);
+
+// The pages' grey text on their background picture.
+constexpr COLORREF kPageGreyText = RGB(0x7E, 0x7E, 0x7E);
+// The page font: height 15, the PMingLiU face.
+void CreatePageFont(CFont& font);
+// The program folder's "button_orange.png" (null when missing); the caller deletes it.
+HBITMAP LoadPageButtonPicture();
+// The shared look of the pages' picture buttons: heavy font, white captions, the picture.
+void SkinPageButton(CButtonST& button, HBITMAP picture);

@@ -8,5 +8,5 @@ CWLanNormalSCPage::CWLanNormalSCPage() : CDialog(IDD_WPS_PAGE) {}
 
 BOOL CWLanNormalSCPage::PreTranslateMessage(MSG* msg)
 {
-    return IsEnterOrEscKey(msg) || CDialog::PreTranslateMessage(msg);
+    return PreTranslatePageMessage(this, msg);
 }

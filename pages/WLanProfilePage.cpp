@@ -8,5 +8,5 @@ CWLanProfilePage::CWLanProfilePage() : CDialog(IDD_PROFILE_PAGE) {}
 
 BOOL CWLanProfilePage::PreTranslateMessage(MSG* msg)
 {
-    return IsEnterOrEscKey(msg) || CDialog::PreTranslateMessage(msg);
+    return PreTranslatePageMessage(this, msg);
 }

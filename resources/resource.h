@@ -110,3 +110,16 @@
 #define IDC_VIEW_TOGGLE             60004
 #define IDC_SIMPLE_AUTH_LABEL       60005
 #define IDC_SIMPLE_SECURITY         60006
+
+// ---- Site-survey page (CWLanAvailableNetworkPage, template 101) ----
+#define IDI_SURVEY_ADHOC            148
+#define IDI_SURVEY_MESH_CELL        149
+#define IDI_SURVEY_LINKED           150
+#define IDC_SURVEY_LIST             1031
+#define IDC_SURVEY_REFRESH          1032
+#define IDC_SURVEY_TITLE            1085
+
+// ---- Status page (CWLanGeneralPage, template 130): captions 1083, 1008-1020, values 1021-1030 ----
+#define IDC_STATUS_SIGNAL           1014
+#define IDC_STATUS_RENEW            1018
+#define IDC_STATUS_LAYOUT           1019

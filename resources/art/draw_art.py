@@ -244,6 +244,25 @@ def searching(g):
     g.line(12.6, 7.6, 15, 10, 1.6, BLUE)
 
 
+def ad_hoc(g):
+    computer(g)
+    for r in (2.2, 4.2):
+        g.ring(12, 4, r, 1.0, ORANGE, 20, 160)
+
+
+def mesh_cell(g):
+    bars(g, 5)
+    g.circle(4, 4, 2.6, WHITE)
+    g.circle(4, 4, 2, GREEN)
+
+
+def linked_overlay(g):
+    g.circle(4.5, 11.5, 4, WHITE)
+    g.circle(4.5, 11.5, 3.3, BLUE)
+    g.line(2.6, 11.6, 4, 13, 1.2, WHITE)
+    g.line(4, 13, 6.6, 10, 1.2, WHITE)
+
+
 ICONS = {
     135: ("adapter", adapter),
     137: ("signal1", lambda g: bars(g, 1)),
@@ -254,6 +273,9 @@ ICONS = {
     144: ("nolink", lambda g: (bars(g, 0), cross(g))),
     146: ("computer", computer),
     147: ("noadapter", no_adapter),
+    148: ("adhoc", ad_hoc),
+    149: ("meshcell", mesh_cell),
+    150: ("linked", linked_overlay),
     151: ("mesh", mesh),
     152: ("adapteroff", lambda g: adapter(g, GREY)),
     153: ("selected", check_mark),
@@ -318,7 +340,7 @@ def product_picture(path):
 def main():
     os.makedirs(os.path.join(OUT, "icons"), exist_ok=True)
     for number, (name, fn) in ICONS.items():
-        ico([draw_icon(fn, 16), draw_icon(fn, 32)], os.path.join(OUT, "icons", "%d-%s.ico" % (number, name)))
+        ico([draw_icon(fn, s) for s in ((16, 24, 32) if 148 <= number <= 150 else (16, 32))], os.path.join(OUT, "icons", "%d-%s.ico" % (number, name)))
     page_button(os.path.join(OUT, "UT_but_gray.png"), (250, 250, 250), (205, 208, 212), (150, 154, 160, 255))
     page_button(os.path.join(OUT, "UT_but_gray_select.png"), (255, 236, 214), (255, 170, 90), (220, 110, 20, 255))
     tray_strip(os.path.join(OUT, "TrayIcon.bmp"))
