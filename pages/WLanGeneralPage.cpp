@@ -404,8 +404,13 @@ void CWLanGeneralPage::CheckAuthState()
 
 void CWLanGeneralPage::OnRenew()
 {
-    for (int id : SimpleLayout ? std::initializer_list<int>{1026, 1027} : std::initializer_list<int>{1028, 1029, 1030})
-        SetValue(id, "");
+    const int simple[] = {1026, 1027}, detailed[] = {1028, 1029, 1030};
+    if (SimpleLayout)
+        for (int id : simple)
+            SetValue(id, "");
+    else
+        for (int id : detailed)
+            SetValue(id, "");
     QV_ReNewIPAddress();
 }
 
