@@ -446,7 +446,8 @@ void CWLanGeneralPage::OnTimer(UINT_PTR id)
 void CWLanGeneralPage::OnShowWindow(BOOL show, UINT status)
 {
     CDialog::OnShowWindow(show, status);
-    if (g_pHelpPanel)
+    // The help text follows the page that is shown; a hidden page leaves it to the next.
+    if (show && status == 0 && g_pHelpPanel)
         g_pHelpPanel->SetHelpText(
             PageText("HELP", "HELP_Status", "This shows the current status of the Wi-Fi connection."));
     if (show)
