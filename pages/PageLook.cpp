@@ -111,3 +111,10 @@ void SkinPageButton(CButtonST& button, HBITMAP picture)
     button.SetPressedOffset(0, 2);
     button.SizeToPicture();
 }
+
+HBRUSH TransparentLabel(CDC* dc)
+{
+    dc->SetTextColor(kPageGreyText);
+    dc->SetBkMode(TRANSPARENT);
+    return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+}

@@ -42,3 +42,5 @@ void CreatePageFont(CFont& font);
 HBITMAP LoadPageButtonPicture();
 // The shared look of the pages' picture buttons: heavy font, white captions, the picture.
 void SkinPageButton(CButtonST& button, HBITMAP picture);
+// A label on the page picture: grey text on a transparent background, the hollow brush.
+HBRUSH TransparentLabel(CDC* dc);

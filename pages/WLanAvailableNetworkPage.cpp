@@ -501,9 +501,7 @@ HBRUSH CWLanAvailableNetworkPage::OnCtlColor(CDC* dc, CWnd* control, UINT kind)
     const int id = control->GetDlgCtrlID();
     if (id == IDC_SURVEY_LIST || id == IDC_SURVEY_REFRESH)
         return brush;
-    dc->SetTextColor(kPageGreyText);
-    dc->SetBkMode(TRANSPARENT);
-    return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+    return TransparentLabel(dc);
 }
 
 BOOL CWLanAvailableNetworkPage::OnEraseBkgnd(CDC* dc)

@@ -464,9 +464,7 @@ HBRUSH CWLanGeneralPage::OnCtlColor(CDC* dc, CWnd* control, UINT kind)
     const int id = control->GetDlgCtrlID();
     if (id == IDC_STATUS_RENEW || id == IDC_STATUS_LAYOUT || id == IDC_STATUS_SIGNAL)
         return brush;
-    dc->SetTextColor(kPageGreyText);
-    dc->SetBkMode(TRANSPARENT);
-    return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+    return TransparentLabel(dc);
 }
 
 BOOL CWLanGeneralPage::OnEraseBkgnd(CDC* dc)
