@@ -148,7 +148,7 @@ void CTandrelDlg::DoDataExchange(CDataExchange* dx)
 
 BOOL CTandrelDlg::PreTranslateMessage(MSG* msg)
 {
-    return IsEnterOrEscKey(msg) || CDialog::PreTranslateMessage(msg);
+    return PreTranslatePageMessage(this, msg);
 }
 
 LRESULT CTandrelDlg::WindowProc(UINT msg, WPARAM wp, LPARAM lp)

@@ -8,6 +8,7 @@
 #include "engine/LinkThread.h"
 #include "engine/Log.h"
 #include "pages/ProgressDig.h"
+#include "pages/WLanGeneralPage.h"
 #include "resources/resource.h"
 
 #include <algorithm>
@@ -63,10 +64,17 @@ void CTandrelDlg::UpdateTrayIcon()
 
     TrayState state;
     state.modelName = g_ModelName;
-    LinkState link;
-    g_Link_IsLink = QueryLinkState(&link);
+    // The status page shows the word and SSID of this update.
+    char ssid[33] = {}, type[52] = {};
+    char word[52] = {};  // without an adapter the word stays as it was
+    std::snprintf(word, sizeof word, "%s", g_TrayStatusWord.c_str());
+    unsigned char bssid[6] = {};
+    g_Link_IsLink = GetLinkStatusText(ssid, word, type, bssid);
+    g_TrayStatusWord = word;
+    g_TrayStatusSsid = ssid;
+    g_TrayStatusType = type;
     state.linked = g_Link_IsLink;
-    state.ssid.assign(link.Ssid, strnlen(link.Ssid, sizeof link.Ssid));
+    state.ssid = ssid;
 
     BOOL bret = FALSE;
     std::string tip;

@@ -100,3 +100,10 @@ std::atomic<bool> g_IcsThreadDone{false};
 std::atomic<int> g_DhcpHelperCountdown{0};
 char g_DhcpServerIp[100] = {};
 std::atomic<bool> g_ProgramExiting{false};
+
+// ---- Site survey and the status page's 802.1X monitor ----
+std::atomic<CWinThread*> g_pSurveyThread{nullptr};
+std::atomic<unsigned long long> g_SurveyDeadline{0};
+int g_AuthCheckTick = 0;
+int g_AuthFailCount = 0;
+int g_EapMethodWarnCount = 0;

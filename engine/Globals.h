@@ -121,3 +121,11 @@ extern std::atomic<bool> g_IcsThreadDone;         // a sharing set-up has ended;
 extern std::atomic<int> g_DhcpHelperCountdown;    // ticks until the Soft AP page checks the DHCP server program
 extern char g_DhcpServerIp[100];                  // the DHCP server address, the access point's own
 extern std::atomic<bool> g_ProgramExiting;        // the exit path runs: workers make no further driver call
+
+// ---- Site survey and the status page's 802.1X monitor ----
+class CWinThread;
+extern std::atomic<CWinThread*> g_pSurveyThread;   // the running survey's thread object, or null
+extern std::atomic<unsigned long long> g_SurveyDeadline;  // process clock ms at which the survey is late
+extern int g_AuthCheckTick;                        // monitor calls modulo 30
+extern int g_AuthFailCount;                        // failing checks in a row
+extern int g_EapMethodWarnCount;                   // relinks for an improper EAP method

@@ -182,3 +182,13 @@ void CProgressCtrl::GetRange(int& lower, int& upper) const
     lower = range.iLow;
     upper = range.iHigh;
 }
+
+// ---- Report views: rows with an image and an overlay, the hot item ----
+
+int CListCtrl::GetItemImage(int item) const
+{
+    LVITEMA row = {};
+    row.mask = LVIF_IMAGE;
+    row.iItem = item;
+    return GetItem(row) ? row.iImage : -1;
+}

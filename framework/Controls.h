@@ -176,6 +176,10 @@ public:
     int GetItemOverlay(int item) const { return static_cast<int>((GetItemState(item, LVIS_OVERLAYMASK) >> 8) & 0xF); }
     // The check-box state image of a change (0: none, 1 clear, 2 checked).
     static int CheckImage(UINT state) { return static_cast<int>((state & LVIS_STATEIMAGEMASK) >> 12); }
+    // ---- Report views: row images, drawing held back ----
+    int GetItemImage(int item) const;
+    // Rows change without drawing until redraw is turned back on.
+    void SetRedraw(BOOL redraw) { Send(WM_SETREDRAW, redraw, 0); }
 
 private:
     int Send(UINT msg, WPARAM wp, LPARAM lp) const { return static_cast<int>(::SendMessageA(m_hWnd, msg, wp, lp)); }

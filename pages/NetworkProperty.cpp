@@ -10,6 +10,7 @@
 #include "engine/Platform.h"
 #include "engine/Settings.h"
 #include "pages/Certificate.h"
+#include "pages/PageKeys.h"
 #include "pages/PageLook.h"
 #include "pages/WLanProfilePage.h"
 #include "pages/WpaPsk.h"
@@ -194,12 +195,7 @@ void CNetworkProperty::DoDataExchange(CDataExchange* dx)
 BOOL CNetworkProperty::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    LOGFONTW font = {};
-    font.lfHeight = 15;
-    font.lfCharSet = DEFAULT_CHARSET;
-    font.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
-    std::wcsncpy(font.lfFaceName, kPMingLiUFace, LF_FACESIZE - 1);
-    m_font.CreateFontIndirect(font);
+    CreatePageFont(m_font);
     LoadButtonImage("button_orange.png");
 
     for (CButtonST* button : {&m_btnOK, &m_btnCancel})
@@ -208,7 +204,7 @@ BOOL CNetworkProperty::OnInitDialog()
     ScreenToClient(&m_rcOk);
     m_btnCancel.GetWindowRect(&m_rcCancel);
     ScreenToClient(&m_rcCancel);
-    m_captionFont.CreateFontIndirect(font);
+    CreatePageFont(m_captionFont);
 
     CreateSimpleControls();
     m_stSecurityTitle.SetBold(true);
@@ -268,9 +264,7 @@ void CNetworkProperty::CreateSimpleControls()
 
 BOOL CNetworkProperty::PreTranslateMessage(MSG* msg)
 {
-    if (IsEnterOrEsc(msg))
-        return TRUE;
-    return CDialog::PreTranslateMessage(msg);
+    return PreTranslatePageMessage(this, msg);
 }
 
 void CNetworkProperty::OnShowWindow(BOOL show, UINT status)

@@ -1,11 +1,12 @@
-// The keys the main window and the pages share: Enter and Esc do nothing there, so that
-// neither closes a page or the main window.
+// The handlers the main window and the pages share: Enter and Esc do nothing there, so that
+// neither closes a page or the main window; the lists draw grey text on white.
 #pragma once
 
-#include <windows.h>
+#include "framework/Afx.h"
 
-// True for a key-down of Enter or Esc: the caller's PreTranslateMessage swallows it.
-inline bool IsEnterOrEscKey(const MSG* msg)
-{
-    return msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE);
-}
+// The PreTranslateMessage of the main window and the pages: a key-down of Enter or Esc is
+// swallowed (TRUE); every other message goes to the dialog's own.
+BOOL PreTranslatePageMessage(CDialog* dialog, MSG* msg);
+
+// NM_CUSTOMDRAW of the pages' lists: each sub-item in grey on white.
+void OnCustomDrawList(NMHDR* notify, LRESULT* result);

@@ -2,10 +2,14 @@
 #include "pages/PageLook.h"
 
 #include "app/TandrelApp.h"
+#include "controls/ControlLook.h"
+#include "engine/Platform.h"
 #include "engine/Globals.h"
 #include "controls/ControlLook.h"
 #include "engine/Platform.h"
 #include "engine/Settings.h"
+
+#include <cwchar>
 
 namespace {
 const char kMessageBoxSection[] = "MessageBox";
@@ -79,15 +83,21 @@ std::string MessageBoxText(const char* key, const char* defaultText)
     return ReadIniString(g_StringIniPath.c_str(), kMessageBoxSection, key, defaultText);
 }
 
+int ShowProgramMessage(HWND owner, const std::string& text, const std::string& caption, UINT flags,
+                       bool closeSameTitle)
+{
+    if (closeSameTitle)
+        ::EnumWindows(CloseIfTitled, reinterpret_cast<LPARAM>(caption.c_str()));
+    return ::MessageBoxA(owner, text.c_str(), caption.c_str(), flags);
+}
+
 namespace {
 int ShowBox(CWnd* page, const char* captionKey, const char* captionDefault, const std::string& text, UINT type,
             bool closeSameTitle)
 {
     std::string caption = MessageBoxText(captionKey, captionDefault);
-    if (closeSameTitle)
-        ::EnumWindows(CloseIfTitled, reinterpret_cast<LPARAM>(caption.c_str()));
     HWND owner = page && page->m_hWnd ? ::GetAncestor(page->m_hWnd, GA_ROOT) : nullptr;
-    return ::MessageBoxA(owner, text.c_str(), caption.c_str(), type);
+    return ShowProgramMessage(owner, text, caption, type, closeSameTitle);
 }
 }  // namespace
 
@@ -101,4 +111,26 @@ int AskPageQuestion(CWnd* page, const char* captionKey, const char* captionDefau
                     UINT type)
 {
     return ShowBox(page, captionKey, captionDefault, text, type, true);
+}
+
+std::string PageText(const char* section, const char* key, const char* defaultText)
+{
+    return ReadIniString(g_StringIniPath.c_str(), section, key, defaultText);
+}
+
+void CreatePageFont(CFont& font)
+{
+    LOGFONTW look = {};
+    look.lfHeight = 15;
+    look.lfCharSet = DEFAULT_CHARSET;
+    look.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
+    std::wcsncpy(look.lfFaceName, kPMingLiUFace, LF_FACESIZE - 1);
+    font.CreateFontIndirect(look);
+}
+
+HBRUSH TransparentLabel(CDC* dc)
+{
+    dc->SetTextColor(kPageGreyText);
+    dc->SetBkMode(TRANSPARENT);
+    return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
 }

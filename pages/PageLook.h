@@ -36,3 +36,17 @@ int AskPageQuestion(CWnd* page, const char* captionKey, const char* captionDefau
                     UINT type);
 // A text of String.ini [MessageBox].
 std::string MessageBoxText(const char* key, const char* defaultText);
+
+// A message box of this program: every window of this program already titled like the
+// caption is sent WM_CLOSE first (unless told otherwise). Returns the button chosen.
+int ShowProgramMessage(HWND owner, const std::string& text, const std::string& caption, UINT flags,
+                       bool closeSameTitle = true);
+// A text of String.ini.
+std::string PageText(const char* section, const char* key, const char* defaultText);
+
+// The pages' grey text on their background picture.
+constexpr COLORREF kPageGreyText = RGB(0x7E, 0x7E, 0x7E);
+// The page font: height 15, the PMingLiU face.
+void CreatePageFont(CFont& font);
+// A label on the page picture: grey text on a transparent background, the hollow brush.
+HBRUSH TransparentLabel(CDC* dc);

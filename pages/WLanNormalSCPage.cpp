@@ -122,7 +122,7 @@ void CWLanNormalSCPage::DoDataExchange(CDataExchange* dx)
 
 BOOL CWLanNormalSCPage::PreTranslateMessage(MSG* msg)
 {
-    return IsEnterOrEscKey(msg) || CDialog::PreTranslateMessage(msg);
+    return PreTranslatePageMessage(this, msg);
 }
 
 // ---- look ----------------------------------------------------------------------------

@@ -78,7 +78,7 @@ CWLanProfilePage::~CWLanProfilePage()
 
 BOOL CWLanProfilePage::PreTranslateMessage(MSG* msg)
 {
-    return IsEnterOrEscKey(msg) || CDialog::PreTranslateMessage(msg);
+    return PreTranslatePageMessage(this, msg);
 }
 
 void CWLanProfilePage::DoDataExchange(CDataExchange* dx)

@@ -147,7 +147,7 @@
 #define IDD_GET_PROFILE_NAME        134
 #define IDD_CERTIFICATE             161
 #define IDI_ADHOC                   148
-#define IDI_DEFAULT_MARK            150
+#define IDI_DEFAULT_MARK            150   // the default profile's and the linked network's mark
 #define IDC_PROFILE_LIST            1033
 #define IDC_PROFILE_ADD             1034
 #define IDC_PROFILE_REMOVE          1035
@@ -159,3 +159,14 @@
 #define IDC_SERVER_NAMES            1114
 #define IDC_CA_LIST_TITLE           1116
 #define IDC_CA_LIST                 1117
+
+// ---- Site-survey page (CWLanAvailableNetworkPage, template 101) ----
+#define IDI_MESH_CELL               149
+#define IDC_SURVEY_LIST             1031
+#define IDC_SURVEY_REFRESH          1032
+#define IDC_SURVEY_TITLE            1085
+
+// ---- Status page (CWLanGeneralPage, template 130): captions 1083, 1008-1020, values 1021-1030 ----
+#define IDC_STATUS_SIGNAL           1014
+#define IDC_STATUS_RENEW            1018
+#define IDC_STATUS_LAYOUT           1019

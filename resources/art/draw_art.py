@@ -253,8 +253,14 @@ def ad_hoc(g):
     g.ring(8, 13, 2, 0.9, ORANGE, 20, 160)
 
 
+def mesh_cell(g):
+    bars(g, 5)
+    g.circle(4, 4, 2.6, WHITE)
+    g.circle(4, 4, 2, GREEN)
+
+
 def default_mark(g):
-    """The overlay of the default profile: a green tick in the lower left corner."""
+    """The mark of the default profile and of the linked network: a green tick in the lower left corner."""
     g.circle(4.5, 11.5, 4, WHITE)
     g.circle(4.5, 11.5, 3.4, GREEN)
     g.line(2.6, 11.6, 4, 13, 1.2, WHITE)
@@ -272,6 +278,7 @@ ICONS = {
     146: ("computer", computer),
     147: ("noadapter", no_adapter),
     148: ("adhoc", ad_hoc),
+    149: ("meshcell", mesh_cell),
     150: ("default", default_mark),
     151: ("mesh", mesh),
     152: ("adapteroff", lambda g: adapter(g, GREY)),
@@ -369,7 +376,7 @@ def product_picture(path):
 def main():
     os.makedirs(os.path.join(OUT, "icons"), exist_ok=True)
     for number, (name, fn) in ICONS.items():
-        ico([draw_icon(fn, 16), draw_icon(fn, 32)], os.path.join(OUT, "icons", "%d-%s.ico" % (number, name)))
+        ico([draw_icon(fn, s) for s in ((16, 24, 32) if 148 <= number <= 150 else (16, 32))], os.path.join(OUT, "icons", "%d-%s.ico" % (number, name)))
     page_button(os.path.join(OUT, "UT_but_gray.png"), (250, 250, 250), (205, 208, 212), (150, 154, 160, 255))
     page_button(os.path.join(OUT, "UT_but_gray_select.png"), (255, 236, 214), (255, 170, 90), (220, 110, 20, 255))
     page_button(os.path.join(OUT, "button_orange3.png"), (255, 190, 110), (235, 110, 10), (190, 80, 0, 255), 86, 26)
