@@ -71,3 +71,25 @@ std::string& g_ModelName = Lasting<std::string>();
 
 std::atomic<bool> g_IcsReady{false};
 std::atomic<bool> g_IcsSetupPending{false};
+
+int g_ChipFamily = 0;
+int g_ApType = 0;
+ProfileRecord* g_pDefaultProfile = nullptr;
+std::atomic<bool> g_DeviceUnplugBusy{false};
+bool g_UnplugBusy = false;
+bool g_CheckDeviceBusy = false;
+bool g_ReloadSettings = false;
+std::atomic<bool> g_StationResultPending{false};
+std::atomic<bool> g_APResultPending{false};
+bool g_Suspended = false;
+bool g_TrayWasOn = false;
+bool g_RestoreAfterResume = false;
+bool g_WakeUp = false;
+std::atomic<bool> g_RelinkAfterIcs{false};
+
+int g_TickCount = 4;
+bool g_TimerBusy = false;
+bool g_RefreshToggle = false;
+bool g_CardReady = false;
+std::atomic<bool> g_bHwPbcRun{false};
+bool g_NotifyCompanion = false;

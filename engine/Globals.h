@@ -86,3 +86,28 @@ extern std::string& g_ModelName;               // "Model_Name": the product in t
 // ---- Connection sharing: the Soft AP page re-checks sharing while set up is pending ----
 extern std::atomic<bool> g_IcsReady;
 extern std::atomic<bool> g_IcsSetupPending;
+
+// ---- Adapter monitor: start, mode, device and power events ----
+struct ProfileRecord;
+extern int g_ChipFamily;                       // chip-family code of the driver name (0 unknown)
+extern int g_ApType;                           // 1 when "nAPtype" is "2"
+extern ProfileRecord* g_pDefaultProfile;       // the station list's default after a start
+extern std::atomic<bool> g_DeviceUnplugBusy;   // the selected adapter was removed: the timer pauses
+extern bool g_UnplugBusy;                      // Do_Unplug runs
+extern bool g_CheckDeviceBusy;                 // CheckDeviceChange runs
+extern bool g_ReloadSettings;                  // the next UpdateContent re-reads the settings file
+extern std::atomic<bool> g_StationResultPending;  // the adapter settled in station mode
+extern std::atomic<bool> g_APResultPending;       // the adapter settled in access-point mode
+extern bool g_Suspended;                       // a suspend was handled, no resume yet
+extern bool g_TrayWasOn;                       // the icon updates were on before the suspend
+extern bool g_RestoreAfterResume;              // the window comes back after the resume
+extern bool g_WakeUp;                          // a resume happened; the next tick handles it
+extern std::atomic<bool> g_RelinkAfterIcs;     // the next completed sharing set-up relinks
+
+// ---- Main timer ----
+extern int g_TickCount;                        // 3, 2, 1, 4, ...: the two-second work runs at 3
+extern bool g_TimerBusy;                       // a tick's wake-up handling or two-second work runs
+extern bool g_RefreshToggle;                   // the page refreshes run when set (every 4 s)
+extern bool g_CardReady;                       // the ready state last given to UpdateCardState
+extern std::atomic<bool> g_bHwPbcRun;          // a push-button run of the hardware button is active
+extern bool g_NotifyCompanion;                 // tell the companion window the adapter is ready
