@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +35,18 @@ std::string World(const char* key)
     return text;
 }
 
+// The world's last calls, for a failure's message.
+std::string LastCalls(int count = 60)
+{
+    std::string calls;
+    char text[300];
+    for (int i = std::max(0, Sim_GetCallCount() - count); i < Sim_GetCallCount(); ++i) {
+        if (Sim_GetCall(i, text, sizeof text, nullptr, nullptr, nullptr))
+            calls += std::string(text) + "\n";
+    }
+    return calls;
+}
+
 bool Linked()
 {
     return World("link.ssid") == "CafeOpen";
@@ -48,7 +61,8 @@ protected:
         folder_ = std::make_unique<ProgramFolder>("Adapt" + unique);
         title_ = "Tandrel adapter " + unique;
         folder_->WriteFile("text.file", "[WLan Utility]\r\nTandrelTitle=" + title_ + "\r\nModel_Name=TQ318n\r\n");
-        ASSERT_TRUE(Sim_OpenWorld(("AdaptE2E-" + std::to_string(::GetCurrentProcessId())).c_str()));
+        // The world ProgramFolder starts the program on.
+        ASSERT_TRUE(Sim_OpenWorld(("E2E-" + std::to_string(::GetCurrentProcessId())).c_str()));
         const std::string scenario = std::string("[World]\nTimeScale=0.05\n[Adapter1]\n") +
                                      "Name={0C6E3B7A-1F2D-4E5A-8B9C-7D6E5F4A3B21}\nPlugged=0\nDriverPath=" +
                                      kDriverPath +
@@ -93,7 +107,7 @@ protected:
     void PlugInAndLink()
     {
         ASSERT_TRUE(Sim_PlugAdapter(0, 1, 1));
-        ASSERT_TRUE(Eventually(Linked, kLinkDeadline)) << "not linked after the plug-in";
+        ASSERT_TRUE(Eventually(Linked, kLinkDeadline)) << "not linked after the plug-in\n" << LastCalls();
     }
 
     std::unique_ptr<ProgramFolder> folder_;
