@@ -170,14 +170,8 @@ void CTandrelDlg::UpdateContent()
         g_ReloadSettings = false;
     }
     const bool radioOff = QV_GetStatusHardwareRadioOff() != 0;
-    if (!g_StartHidden) {
-        CRect r;
-        GetWindowRect(&r);
-        g_WindowLeft = r.left;
-        g_WindowTop = r.top;
-        g_WindowWidth = r.Width();
-        g_WindowHeight = r.Height();
-    }
+    if (!g_StartHidden)
+        RememberPlacement();
     if (!bProtocolDriverInitialized)
         return;
 

@@ -414,14 +414,19 @@ void CTandrelDlg::OnClose()
 {
     if (HWND companion = ::FindWindowA("Zid1U", "Zid1U"))
         ::PostMessageA(companion, WM_DESTROY, 0, 0);
+    RememberPlacement();
+    g_StartHidden = true;
+    ShowWindow(SW_HIDE);
+}
+
+void CTandrelDlg::RememberPlacement()
+{
     CRect r;
     GetWindowRect(&r);
     g_WindowLeft = r.left;
     g_WindowTop = r.top;
     g_WindowWidth = r.Width();
     g_WindowHeight = r.Height();
-    g_StartHidden = true;
-    ShowWindow(SW_HIDE);
 }
 
 void CTandrelDlg::OnSysCommand(UINT id, LPARAM lp)

@@ -143,6 +143,8 @@ private:
     // The start of OnDblclk once the adapter list is read.
     void StartSelectedAdapter(const AdapterList& list);
     void DecideZeroConfig();
+    // The window's screen rectangle into g_WindowLeft, g_WindowTop, g_WindowWidth, g_WindowHeight.
+    void RememberPlacement();
 
     // The tray's icon of that resource id, loaded at its first use.
     HICON TrayIcon(int id);

@@ -29,22 +29,6 @@ std::string Scenario(const std::string& adapterKeys = "", const std::string& wor
            "[Network1]\nSsid=CafeOpen\nBssid=00:1A:2B:3C:00:01\nChannel=1\nSecurity=open\n";
 }
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
 std::string WorldValue(int adapter, const char* key)
 {
     char text[256] = {};
@@ -90,7 +74,7 @@ protected:
         g_OsCode = 110;
         g_MeshMode = false;
     }
-    std::string Log() const { return ReadText(logPath_); }
+    std::string Log() const { return ReadFile(logPath_); }
 
     // One main-timer tick as the window gets it; the timer a device check restarts is
     // stopped again, so that only the test's ticks run.

@@ -13,8 +13,25 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 
 std::string MainWindowTest::s_world;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
 
 void MainWindowTest::SetUpTestSuite()
 {

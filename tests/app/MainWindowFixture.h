@@ -24,6 +24,10 @@ private:
     double m_saved;
 };
 
+// A whole file's bytes ("" when it cannot be read), and how often a part occurs in a text.
+std::string ReadFile(const std::string& path);
+size_t CountOf(const std::string& text, const std::string& part);
+
 class MainWindowTest : public testing::Test {
 protected:
     // The test program's world (no adapter), the skin pictures and the time scale 1.
