@@ -78,6 +78,8 @@ BEGIN_MESSAGE_MAP(CTandrelDlg, CDialog)
     ON_BN_CLICKED(IDC_SURVEY_BUTTON, OnSurvey)
     ON_BN_CLICKED(IDC_SOFTAP_BUTTON, OnSoftAP)
     ON_MESSAGE(WM_PROGRESS_CALL, OnProgressCall)
+    ON_WM_DEVICECHANGE()
+    ON_WM_POWERBROADCAST()
 END_MESSAGE_MAP()
 
 CTandrelDlg::CTandrelDlg(CWnd* parent)
@@ -435,14 +437,19 @@ void CTandrelDlg::OnClose()
 {
     if (HWND companion = ::FindWindowA("Zid1U", "Zid1U"))
         ::PostMessageA(companion, WM_DESTROY, 0, 0);
+    RememberPlacement();
+    g_StartHidden = true;
+    ShowWindow(SW_HIDE);
+}
+
+void CTandrelDlg::RememberPlacement()
+{
     CRect r;
     GetWindowRect(&r);
     g_WindowLeft = r.left;
     g_WindowTop = r.top;
     g_WindowWidth = r.Width();
     g_WindowHeight = r.Height();
-    g_StartHidden = true;
-    ShowWindow(SW_HIDE);
 }
 
 void CTandrelDlg::OnSysCommand(UINT id, LPARAM lp)

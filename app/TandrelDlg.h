@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/TrayLook.h"
+#include "engine/VendorRecords.h"
 #include "framework/Afx.h"
 
 #include <shellapi.h>
@@ -19,6 +20,8 @@ constexpr UINT WM_AUTH_EVENT = 0x1920;       // an outside program's authenticat
 constexpr UINT WM_TRAY_NOTIFY = WM_USER + 1; // the notification icon's mouse messages
 constexpr UINT_PTR kMainTimerId = 789;
 constexpr UINT kTrayIconId = 9000;
+constexpr UINT WM_COMPANION_READY = 1054;    // to the companion window: the adapter is ready
+constexpr UINT WM_COMPANION_REMOVED = 1084;  // to the companion window: the adapter is gone
 
 // The views of ShowView.
 enum {
@@ -99,9 +102,21 @@ public:
     void LoadUtilitySettings();
     int UpdateTree();
     void SetCardSelected(BOOL selected);
-    // The adapter-ready state and the zero-configuration hand-over (with the main timer).
-    void UpdateCardState(BOOL ready) {}
+    // ---- Adapter monitor: start, mode, device and power events ----
+    void CheckDeviceChange();
+    void OnDblclk();
+    void InitMode();
+    BOOL OnDeviceChange(UINT event, DWORD_PTR data);
+    UINT OnPowerBroadcast(UINT event, LPARAM data);
+    void Do_Unplug();
+
+    // ---- Main timer and adapter refresh (MainTimer.cpp) ----
     void OnTimer(UINT_PTR id);
+    void RefreshAdapterState(BOOL force);
+    void UpdateContent();
+    // Records the adapter-ready state and re-reads the zero-configuration state.
+    void UpdateCardState(BOOL ready);
+    void ShowZeroConfigMessage();
     void LoadButtonSkin();
 
     CButtonST m_StatusButton;   // 1001
@@ -114,6 +129,7 @@ public:
 
     bool m_bFirstRefresh = true;   // the first adapter refresh is a forced one
     bool m_bAuthNoticeOff = false; // authentication notices are suppressed (code 11)
+    bool m_bInZeroConfigMessage = false;
 
 private:
     void CreatePages();
@@ -126,6 +142,11 @@ private:
     bool NotifyIcon(DWORD action);
     void DeleteTrayIcon();
     void StopRunningLinkThread();
+    // The start of OnDblclk once the adapter list is read.
+    void StartSelectedAdapter(const AdapterList& list);
+    void DecideZeroConfig();
+    // The window's screen rectangle into g_WindowLeft, g_WindowTop, g_WindowWidth, g_WindowHeight.
+    void RememberPlacement();
 
     // The tray's icon of that resource id, loaded at its first use.
     HICON TrayIcon(int id);
@@ -164,3 +185,10 @@ extern bool ShowFlag;                   // the icon is currently added
 extern bool g_Link_IsLink;              // the last icon update saw a link
 extern bool g_ViewWzcOff;               // the station view was shown without zero configuration
 extern int g_WindowLeft, g_WindowTop, g_WindowWidth, g_WindowHeight;  // remembered placement
+
+// The chip-family code of a driver name; sets g_SettingsFilePath to the adapter's settings
+// file in the program folder, "text.file" when there is none.
+int SelectAdapterSettingsFile(const char* driverName);
+// What the library's CCX code asks: reserved, save a PAC file, accept a server that is not
+// the profile's default, provision without a PAC.
+extern const QvCcxCallback CcxCallbacks[4];

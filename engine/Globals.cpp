@@ -74,7 +74,7 @@ std::atomic<bool> g_IcsReady{false};
 std::atomic<bool> g_IcsSetupPending{false};
 
 // ---- WPS: the adapter's button ----
-bool g_bHwPbcRun = false;
+std::atomic<bool> g_bHwPbcRun{false};
 
 ProfileRecord g_ApProfile = {};
 std::atomic<bool> g_ApSettingsApplied{false};
@@ -107,3 +107,18 @@ std::atomic<unsigned long long> g_SurveyDeadline{0};
 int g_AuthCheckTick = 0;
 int g_AuthFailCount = 0;
 int g_EapMethodWarnCount = 0;
+
+ProfileRecord* g_pDefaultProfile = nullptr;
+std::atomic<bool> g_DeviceUnplugBusy{false};
+bool g_UnplugBusy = false;
+bool g_CheckDeviceBusy = false;
+bool g_Suspended = false;
+bool g_TrayWasOn = false;
+bool g_RestoreAfterResume = false;
+bool g_WakeUp = false;
+
+int g_TickCount = 4;
+bool g_TimerBusy = false;
+bool g_RefreshToggle = false;
+bool g_CardReady = false;
+bool g_NotifyCompanion = false;

@@ -88,8 +88,8 @@ extern std::string& g_ModelName;               // "Model_Name": the product in t
 extern std::atomic<bool> g_IcsReady;
 extern std::atomic<bool> g_IcsSetupPending;
 
-// ---- WPS: the adapter's button (user-interface thread only) ----
-extern bool g_bHwPbcRun;  // the push-button run was started by the adapter's WPS button
+// ---- WPS: the adapter's button ----
+extern std::atomic<bool> g_bHwPbcRun;  // the push-button run was started by the adapter's WPS button
 
 // ---- Soft AP page: the access-point profile, the DHCP server address, connection sharing ----
 struct ProfileRecord;
@@ -129,3 +129,20 @@ extern std::atomic<unsigned long long> g_SurveyDeadline;  // process clock ms at
 extern int g_AuthCheckTick;                        // monitor calls modulo 30
 extern int g_AuthFailCount;                        // failing checks in a row
 extern int g_EapMethodWarnCount;                   // relinks for an improper EAP method
+
+// ---- Adapter monitor: start, mode, device and power events ----
+extern ProfileRecord* g_pDefaultProfile;       // the station list's default after a start
+extern std::atomic<bool> g_DeviceUnplugBusy;   // the selected adapter was removed: the timer pauses
+extern bool g_UnplugBusy;                      // Do_Unplug runs
+extern bool g_CheckDeviceBusy;                 // CheckDeviceChange runs
+extern bool g_Suspended;                       // a suspend was handled, no resume yet
+extern bool g_TrayWasOn;                       // the icon updates were on before the suspend
+extern bool g_RestoreAfterResume;              // the window comes back after the resume
+extern bool g_WakeUp;                          // a resume happened; the next tick handles it
+
+// ---- Main timer ----
+extern int g_TickCount;                        // 3, 2, 1, 4, ...: the two-second work runs at 3
+extern bool g_TimerBusy;                       // a tick's wake-up handling or two-second work runs
+extern bool g_RefreshToggle;                   // the page refreshes run when set (every 4 s)
+extern bool g_CardReady;                       // the ready state last given to UpdateCardState
+extern bool g_NotifyCompanion;                 // tell the companion window the adapter is ready

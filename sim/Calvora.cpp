@@ -850,12 +850,55 @@ int QV_CCX_ENABLE_RM(int on)
     return SetPending(__func__, F("%d", on), 0, [&](StationConfig& c) { c.CcxRm = on; });
 }
 
+namespace {
+// Asks this process's callbacks the questions a test fires, on this thread of the library,
+// never while holding the world lock.
+DWORD WINAPI CcxAsker(LPVOID)
+{
+    for (;;) {
+        ::Sleep(20);
+        QvCcxCallback slot = nullptr;
+        uint32_t sequence = 0;
+        int index = 0;
+        bool nullText = false;
+        std::string text;
+        {
+            WorldLock w;
+            CcxQuestion& q = w->Ccx;
+            if (q.Sequence == q.Taken || !g_ccx[q.Slot & 3])
+                continue;
+            q.Taken = sequence = q.Sequence;
+            index = q.Slot & 3;
+            slot = g_ccx[index];
+            nullText = q.NullText != 0;
+            text.assign(q.Text, strnlen(q.Text, sizeof q.Text));
+        }
+        SimBeginCall("CcxCallback", F("%d,", index) + (nullText ? "NULL" : Q(text.c_str(), kCcxTextSize)));
+        const QVBOOL answer = slot(nullText ? nullptr : text.c_str());
+        WorldLock w;
+        if (w->Ccx.Sequence == sequence) {
+            w->Ccx.Answer = answer & 0xFF;
+            w->Ccx.Answered = sequence;
+        }
+    }
+}
+}  // namespace
+
 int QV_CCX_InitCallback(const QvCcxCallback* table)
 {
     SIM_CALL(int, table ? "table" : "NULL");
-    WorldLock w;
-    for (int i = 0; i < 4; ++i)
-        g_ccx[i] = table ? table[i] : nullptr;
+    {
+        WorldLock w;
+        for (int i = 0; i < 4; ++i)
+            g_ccx[i] = table ? table[i] : nullptr;
+    }
+    static const bool asking = [] {
+        HANDLE thread = ::CreateThread(nullptr, 0, CcxAsker, nullptr, 0, nullptr);
+        if (thread)
+            ::CloseHandle(thread);
+        return thread != nullptr;
+    }();
+    (void)asking;
     SIM_RESULT(int, table != nullptr);
 }
 

@@ -73,6 +73,9 @@ SIMCONTROL_API int Sim_Suspend(int deliver);
 // It resumes (PBT_APMRESUMEAUTOMATIC, then PBT_APMRESUMESUSPEND). reenumerate: every plugged
 // adapter comes back as a new device (QV_Initialize is needed again) with an arrival notice.
 SIMCONTROL_API int Sim_Resume(int reenumerate, int deliver);
+// A suspend query that another program vetoes: PBT_APMQUERYSUSPEND, then
+// PBT_APMQUERYSUSPENDFAILED; nothing sleeps and every link stays.
+SIMCONTROL_API int Sim_VetoSuspend(int deliver);
 // Software (software 1) or hardware (0) radio switch.
 SIMCONTROL_API int Sim_SetRadio(int adapter, int software, int on);
 // Presses the adapter's hardware WPS button (sets the latch).
@@ -89,6 +92,12 @@ SIMCONTROL_API int Sim_SetNetworkValue(const char* bssid, const char* key, const
 SIMCONTROL_API int Sim_RemoveNetwork(const char* bssid);
 // Opens the access point's push-button window for worldMs (0 closes it).
 SIMCONTROL_API int Sim_OpenPbcWindow(const char* bssid, int worldMs);
+
+// Asks the CcxCallbacks slot (0-3) that a program gave QV_CCX_InitCallback, with the text
+// (NULL: a null text), on a thread of the library in that program; returns at once. The
+// answer reads back as world key "ccx.answer" ("pending" until the slot returned, "none"
+// before any question). Recorded as "CcxCallback(slot,text)" when the slot is called.
+SIMCONTROL_API int Sim_FireCcxCallback(int slot, const char* text);
 
 // ---- faults ----
 // A function's fault script is a list of steps; each applies to its next `count` calls
@@ -116,7 +125,7 @@ SIMCONTROL_API void Sim_ClearCalls(void);
 
 // ---- read back ----
 // A value of the world as text; 1 when the key is known. adapter -1 for world keys:
-//   lastpin loggedoff asleep sharing sharing.adapter sharing.public ord5 revuvor.count
+//   lastpin loggedoff asleep ccx.answer sharing sharing.adapter sharing.public ord5 revuvor.count
 //   revuvor.log revuvor.commandlines (the last 16 command lines REVUVOR.exe got, one a line)
 // adapter keys:
 //   mode (station|ap|mesh) meshrole meshid plugged disabled radio hwradio button zeroconfig

@@ -336,6 +336,8 @@ bool WorldValue(const World& w, const std::string& key, std::string& out)
     if (key == "lastpin") out = w.LastPin;
     else if (key == "loggedoff") out = std::to_string(w.LoggedOff);
     else if (key == "asleep") out = std::to_string(w.Asleep);
+    else if (key == "ccx.answer")
+        out = w.Ccx.Sequence == 0 ? "none" : w.Ccx.Answered == w.Ccx.Sequence ? std::to_string(w.Ccx.Answer) : "pending";
     else if (key == "sharing") out = std::to_string(w.SharingOn);
     else if (key == "sharing.adapter") out = w.SharedAdapterSide;
     else if (key == "sharing.public") out = w.SharedPublicSide;
@@ -606,6 +608,28 @@ int Sim_Resume(int reenumerate, int deliver)
     if (!w->Asleep)
         return 0;
     Resume(*w, reenumerate != 0, deliver != 0);
+    return 1;
+}
+
+int Sim_VetoSuspend(int deliver)
+{
+    WorldLock w;
+    if (w->Asleep)
+        return 0;
+    VetoSuspend(*w, deliver != 0);
+    return 1;
+}
+
+int Sim_FireCcxCallback(int slot, const char* text)
+{
+    if (slot < 0 || slot > 3)
+        return 0;
+    WorldLock w;
+    CcxQuestion& q = w->Ccx;
+    q.Slot = slot;
+    q.NullText = text == nullptr;
+    std::snprintf(q.Text, sizeof q.Text, "%s", text ? text : "");
+    ++q.Sequence;
     return 1;
 }
 

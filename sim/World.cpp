@@ -852,6 +852,14 @@ void Resume(World& w, bool reenumerate, bool deliver)
         }
 }
 
+void VetoSuspend(World& w, bool deliver)
+{
+    if (w.Asleep)
+        return;
+    RaiseNotice(w, kNoticePower, kPowerQuerySuspend, deliver, "");
+    RaiseNotice(w, kNoticePower, kPowerQuerySuspendFailed, deliver, "");
+}
+
 void SetRadio(World& w, Adapter& a, bool software, bool on)
 {
     (software ? a.Radio : a.HardwareRadio) = on;

@@ -351,6 +351,21 @@ enum : uint8_t
 constexpr uint32_t kPowerSuspend = 4;
 constexpr uint32_t kPowerResumeSuspend = 7;
 constexpr uint32_t kPowerResumeAutomatic = 18;
+constexpr uint32_t kPowerQuerySuspend = 0;
+constexpr uint32_t kPowerQuerySuspendFailed = 2;
+
+// A question of the library's CCX code to the program's CcxCallbacks, fired by a test.
+constexpr int kCcxTextSize = 1024;
+struct CcxQuestion
+{
+    uint32_t Sequence;           // bumped per question; 0 none yet
+    uint32_t Taken;              // the sequence a process took to answer
+    uint32_t Answered;           // the sequence last answered
+    int32_t Slot;                // 0-3
+    int32_t Answer;              // the slot's low result byte
+    uint8_t NullText;            // the slot is called with a null text
+    char Text[kCcxTextSize];
+};
 
 struct DeviceEvent
 {
@@ -420,6 +435,7 @@ struct World
     WlanWorld Wlan;                      // the Native Wi-Fi service and the Wi-Fi Direct driver
     char RevuvorCommandLines[kMaxRevuvorCommandLines][kRevuvorCommandLineSize];  // as each start got it
     uint32_t RevuvorCommandLineCount;
+    CcxQuestion Ccx;                     // the last question to the CCX callbacks
 };
 
 // ---- the world's rules (the caller holds the world lock) ----------------------------------
@@ -488,6 +504,8 @@ void SetRadio(World& w, Adapter& a, bool software, bool on);
 // as a new device (the library must initialise it again) with an arrival notice.
 void Suspend(World& w, bool deliver);
 void Resume(World& w, bool reenumerate, bool deliver);
+// Another program vetoes a suspend query: the query and its failure notice, nothing sleeps.
+void VetoSuspend(World& w, bool deliver);
 
 // WPS.
 void GeneratePin(World& w, char pin[9]);

@@ -2,6 +2,7 @@
 #include "tests/app/MainWindowFixture.h"
 
 #include "app/Balloon.h"
+#include "app/Switching.h"
 #include "app/TandrelApp.h"
 #include "engine/Globals.h"
 #include "engine/LinkThread.h"
@@ -10,11 +11,31 @@
 #include "framework/Afx.h"
 #include "resources/resource.h"
 #include "sim/SimControl.h"
+#include "tests/support/WindowTest.h"
+
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 
 std::string MainWindowTest::s_world;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
 
 void MainWindowTest::SetUpTestSuite()
 {
@@ -64,6 +85,8 @@ void MainWindowTest::SetUp()
 
 void MainWindowTest::TearDown()
 {
+    EXPECT_TRUE(WaitForWorkersIdle()) << "a mode switch or sharing set-up did not end";
+    StopDhcpServers();
     DestroyMainWindow();
     while (g_pBalloon && g_pBalloon->m_hWnd)
         g_pBalloon->DestroyWindow();  // frees it and clears g_pBalloon
@@ -131,4 +154,33 @@ int MainWindowTest::CountCalls(const char* prefix, int first)
     for (int i = Sim_FindCall(prefix, first); i >= 0; i = Sim_FindCall(prefix, i + 1))
         ++n;
     return n;
+}
+
+bool MainWindowTest::WaitForWorkersIdle(DWORD ms)
+{
+    TimeScale fast(0.01);
+    return WaitFor([] {
+        return g_SwitchToStationIdle.IsSet() && g_SwitchToAPIdle.IsSet() && g_PublicNicIdle.IsSet();
+    }, ms);
+}
+
+int MainWindowTest::OwnDhcpServers()
+{
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    int count = 0;
+    for (BOOL more = ::Process32First(snapshot, &entry); more; more = ::Process32Next(snapshot, &entry))
+        count += _stricmp(entry.szExeFile, "REVUVOR.exe") == 0 && entry.th32ParentProcessID == ::GetCurrentProcessId();
+    ::CloseHandle(snapshot);
+    return count;
+}
+
+void MainWindowTest::StopDhcpServers()
+{
+    for (int round = 0; round < 10 && OwnDhcpServers() > 0; ++round) {
+        StartDhcpServerProgram("-q");
+        WaitFor([] { return OwnDhcpServers() == 0; }, 3000);
+    }
+    EXPECT_EQ(OwnDhcpServers(), 0);
 }

@@ -24,6 +24,10 @@ private:
     double m_saved;
 };
 
+// A whole file's bytes ("" when it cannot be read), and how often a part occurs in a text.
+std::string ReadFile(const std::string& path);
+size_t CountOf(const std::string& text, const std::string& part);
+
 class MainWindowTest : public testing::Test {
 protected:
     // The test program's world (no adapter), the skin pictures and the time scale 1.
@@ -45,6 +49,13 @@ protected:
     // The world's call record from an entry on, one call per line.
     static std::string CallsFrom(int first);
     static int CountCalls(const char* prefix, int first = 0);
+    // The mode-switch and sharing workers are idle (they run on a fast time scale meanwhile).
+    static bool WaitForWorkersIdle(DWORD ms = 60000);
+    // Copies of the DHCP server program that this test program started and that still run;
+    // stopping them all (also one that has not reached the world yet). A copy left running
+    // would keep the test's output open after it ended.
+    static int OwnDhcpServers();
+    static void StopDhcpServers();
 
     std::unique_ptr<CTandrelDlg> dlg_;
     std::string settingsFile_;

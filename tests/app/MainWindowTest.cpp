@@ -43,22 +43,6 @@ bool HasTrayIcon(HWND window)
     return ::Shell_NotifyIconA(NIM_MODIFY, &data) != FALSE;
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
 // Another program's window that bears the main window's title: nothing of ours may act on it.
 class Decoy {
 public:

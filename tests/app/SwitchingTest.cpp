@@ -76,7 +76,7 @@ protected:
     {
         WaitIdle();
         StopLinkProfileThread();
-        StopDhcpServer();
+        StopDhcpServers();
         Sim_ClearFaults();
         bProtocolDriverInitialized = false;
         bIsUnplug = false;
@@ -88,29 +88,6 @@ protected:
         ASSERT_TRUE(StartFirstAdapter(scenario));
         bProtocolDriverInitialized = true;
         Sim_ClearCalls();
-    }
-
-    // Copies of the DHCP server program that this test program started and that still run.
-    static int OwnDhcpServers()
-    {
-        HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-        PROCESSENTRY32 entry = {};
-        entry.dwSize = sizeof entry;
-        int count = 0;
-        for (BOOL more = ::Process32First(snapshot, &entry); more; more = ::Process32Next(snapshot, &entry))
-            count += _stricmp(entry.szExeFile, "REVUVOR.exe") == 0 && entry.th32ParentProcessID == ::GetCurrentProcessId();
-        ::CloseHandle(snapshot);
-        return count;
-    }
-
-    // Stops every copy this test started, also one that has not reached the world yet.
-    static void StopDhcpServer()
-    {
-        for (int round = 0; round < 10 && OwnDhcpServers() > 0; ++round) {
-            StartDhcpServerProgram("-q");
-            WaitFor([] { return OwnDhcpServers() == 0; }, 3000);
-        }
-        EXPECT_EQ(OwnDhcpServers(), 0);
     }
 
     // Every worker of this area is idle.

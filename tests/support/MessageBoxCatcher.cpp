@@ -29,6 +29,10 @@ BOOL CALLBACK CollectStatic(HWND child, LPARAM out)
 
 BOOL CALLBACK AnswerBox(HWND hwnd, LPARAM)
 {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != ::GetCurrentProcessId())
+        return TRUE;
     char cls[32] = {};
     ::GetClassNameA(hwnd, cls, sizeof cls);
     if (std::string(cls) != "#32770" || (g_owner && ::GetWindow(hwnd, GW_OWNER) != g_owner) ||
@@ -55,7 +59,7 @@ BOOL CALLBACK AnswerBox(HWND hwnd, LPARAM)
 
 void CALLBACK LookForBoxes(HWND, UINT, UINT_PTR, DWORD)
 {
-    ::EnumThreadWindows(::GetCurrentThreadId(), AnswerBox, 0);
+    ::EnumWindows(AnswerBox, 0);
 }
 }  // namespace
 

@@ -1,5 +1,6 @@
-// Message boxes a test's thread shows, read and answered: the real boxes, found by a thread
-// timer, so that the product code shows them as it would for a user.
+// Message boxes the test program shows, read and answered: the real boxes, found by a timer
+// of the test's thread, so that the product code shows them as it would for a user. Boxes
+// of the program's other threads (a library's callback) are answered too.
 #pragma once
 
 #include <windows.h>
@@ -12,7 +13,7 @@ struct CaughtMessage {
     std::string text;
 };
 
-// While it lives, every message box that the thread shows over the owner (any owner when
+// While it lives, every message box that the program shows over the owner (any owner when
 // null) is read and answered: with the next of the given answers (IDOK, IDYES, IDNO,
 // IDCANCEL), and once they are used up with the box's default button.
 class MessageBoxCatcher {
