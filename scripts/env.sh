@@ -49,7 +49,7 @@ keep_sim_world() {
 
 # The test run's desktops, in $build/test-desktops/<n>/: each a copy of the test prefix (its
 # programs hard-linked) with a wineserver, an Xvfb display and Wine's system processes of its
-# own, and resources.json, which offers ctest $2 tests at a time on each of the $1 desktops.
+# own, and resources.json, which offers ctest the $1 desktops, one test at a time on each.
 # Test processes that share one wineserver wait on each other (each new window process makes
 # every other one reload the display devices under one lock), so a run spreads them out.
 test_desktops=$build/test-desktops
@@ -61,7 +61,7 @@ start_test_desktops() {
   local n entries=()
   for ((n = 0; n < $1; n++)); do
     start_test_desktop "$test_desktops/$n" &
-    entries+=("{\"id\": \"$n\", \"slots\": $2}")
+    entries+=("{\"id\": \"$n\"}")
   done
   wait
   for ((n = 0; n < $1; n++)); do

@@ -8,18 +8,18 @@ configure_and_build
 prepare_prefix Tests 1280x1024  # the test prefix (env.sh), on a virtual desktop of its own
 
 # The tests spread over desktops of their own (start_test_desktops in env.sh), one test at a
-# time on each by default; TANDREL_TEST_DESKTOPS sets how many. The test prefix is their
-# pattern and the run prefix is never touched. Arguments go to ctest (e.g. -R EditorTest): such
-# a run leaves out the native tests.
-jobs=$(nproc)
-desktops=${TANDREL_TEST_DESKTOPS:-$jobs}
+# time on each: as many as there are processors, or TANDREL_TEST_DESKTOPS. The test prefix is
+# their pattern and the run prefix is never touched. Arguments go to ctest (e.g. -R EditorTest):
+# such a run leaves out the native tests.
+desktops=${TANDREL_TEST_DESKTOPS:-$(nproc)}
 trap stop_test_desktops EXIT
-start_test_desktops "$desktops" $(((jobs + desktops - 1) / desktops))
+start_test_desktops "$desktops"
 status=0
 (
   # The programs' test lists are read in the first desktop.
   export WINEPREFIX=$test_desktops/0/prefix DISPLAY=$(<"$test_desktops/0/display")
-  ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 300 \
+  export TANDREL_ON_TEST_DESKTOPS=1
+  ctest --test-dir "$build" --output-on-failure -j"$desktops" --timeout 300 \
     --resource-spec-file "$test_desktops/resources.json" "$@"
 ) 2>&1 | tee "$build/ctest.log" || status=$?
 logs=("$build/ctest.log")
