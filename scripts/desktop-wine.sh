@@ -13,7 +13,7 @@ if [[ ${CTEST_RESOURCE_GROUP_0_DESKTOP:-} =~ id:([0-9]+) ]]; then
 elif [ -d "${WINEPREFIX:-}" ] && flock -n "$WINEPREFIX/.keepalive" true; then
   # By hand, once per prefix: a long-lived process keeps Wine's system processes up, so that
   # they do not start with this program and hold ctest's pipe of its output open.
-  flock "$WINEPREFIX/.keepalive" wine "$(dirname "$1")/wine_keepalive.exe" </dev/null >/dev/null 2>&1 &
+  flock -n "$WINEPREFIX/.keepalive" wine "$(dirname "$1")/wine_keepalive.exe" </dev/null >/dev/null 2>&1 &
   wine cmd /c exit </dev/null >/dev/null 2>&1
 fi
 exec wine "$@"

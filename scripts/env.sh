@@ -55,8 +55,9 @@ keep_sim_world() {
 test_desktops=$build/test-desktops
 start_test_desktops() {
   stop_test_desktops
+  # The pattern is copied at rest, its registry saved.
   WINEPREFIX=$test_prefix wineserver -k >/dev/null 2>&1 || true
-  WINEPREFIX=$test_prefix wineserver -w
+  WINEPREFIX=$test_prefix timeout 30 wineserver -w || true
   mkdir -p "$test_desktops"
   local n entries=()
   for ((n = 0; n < $1; n++)); do

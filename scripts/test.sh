@@ -19,6 +19,9 @@ status=0
   # The programs' test lists are read in the first desktop.
   export WINEPREFIX=$test_desktops/0/prefix DISPLAY=$(<"$test_desktops/0/display")
   export TANDREL_ON_TEST_DESKTOPS=1
+  # The programs list their tests when ctest first reads them after a build: all at once here.
+  find "$build/tests" -name '*_include.cmake' -print0 |
+    xargs -0 -P "$desktops" -I{} cmake -DINCLUDE={} -P "$top/scripts/list-tests.cmake" >/dev/null 2>&1 || true
   ctest --test-dir "$build" --output-on-failure -j"$desktops" --timeout 300 \
     --resource-spec-file "$test_desktops/resources.json" "$@"
 ) 2>&1 | tee "$build/ctest.log" || status=$?
