@@ -89,11 +89,12 @@ start_test_desktop() {
   done
   [ -s "$dir/display-number" ] || return 1
   # Wine's desktop process binds to the display it first sees, and a long-lived process keeps
-  # Wine's system processes up, so that each test process starts in a fraction of a second.
+  # Wine's system processes up, so that each test process starts in a fraction of a second
+  # (its lock tells scripts/desktop-wine.sh that it runs).
   (
     export WINEPREFIX=$dir/prefix DISPLAY=:$(<"$dir/display-number")
     wineserver -p </dev/null >/dev/null 2>&1
-    wine "$build/bin/wine_keepalive.exe" </dev/null >/dev/null 2>&1 &
+    flock -n "$WINEPREFIX/.keepalive" wine "$build/bin/wine_keepalive.exe" </dev/null >/dev/null 2>&1 &
     wine cmd /c exit </dev/null >/dev/null 2>&1 || true
     echo "$DISPLAY" >"$dir/display"
   )
