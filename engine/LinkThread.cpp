@@ -136,7 +136,9 @@ void WaitForRunningThreads(const LinkRequest* starter)
         return;
     constexpr unsigned kWaitMs = 2500, kSliceMs = 50;
     bExitLinkProfile = true;
-    for (unsigned waited = 0; waited < kWaitMs && !(starter && Superseded(*starter)); waited += kSliceMs) {
+    // A deadline, not a count of slices: on a busy machine each slice overruns.
+    const ULONGLONG deadline = ::GetTickCount64() + ScaledMs(kWaitMs);
+    while (::GetTickCount64() < deadline && !(starter && Superseded(*starter))) {
         if (WaitDispatching(g_LinkThreadDone, kSliceMs))
             break;
     }

@@ -46,3 +46,65 @@ keep_sim_world() {
     wine "$build/bin/SimKeeper.exe" -stop
   ) </dev/null >/dev/null 2>&1 &
 }
+
+# The test run's desktops, in $build/test-desktops/<n>/: each a copy of the test prefix (its
+# programs hard-linked) with a wineserver, an Xvfb display and Wine's system processes of its
+# own, and resources.json, which offers ctest the $1 desktops, one test at a time on each.
+# Test processes that share one wineserver wait on each other (each new window process makes
+# every other one reload the display devices under one lock), so a run spreads them out.
+test_desktops=$build/test-desktops
+start_test_desktops() {
+  stop_test_desktops
+  # The pattern is copied at rest, its registry saved.
+  WINEPREFIX=$test_prefix wineserver -k >/dev/null 2>&1 || true
+  WINEPREFIX=$test_prefix timeout 30 wineserver -w || true
+  mkdir -p "$test_desktops"
+  local n entries=()
+  for ((n = 0; n < $1; n++)); do
+    start_test_desktop "$test_desktops/$n" &
+    entries+=("{\"id\": \"$n\"}")
+  done
+  wait
+  for ((n = 0; n < $1; n++)); do
+    [ -s "$test_desktops/$n/display" ] || { echo "test desktop $n did not start" >&2; return 1; }
+  done
+  local IFS=,
+  echo "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"desktop\": [${entries[*]}]}]}" \
+    >"$test_desktops/resources.json"
+}
+
+start_test_desktop() {
+  local dir=$1 skip=(-path ./drive_c/windows/system32 -o -path ./drive_c/windows/syswow64 -o -path ./drive_c/windows/winsxs)
+  mkdir -p "$dir"
+  # Wine's programs are shared; every other file is the copy's own, to change as it likes.
+  cp -al "$test_prefix" "$dir/prefix"
+  (cd "$test_prefix" && find . \( "${skip[@]}" \) -prune -o -type f -print0 |
+    xargs -0 cp -p --parents --remove-destination -t "$dir/prefix")
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display-number" </dev/null >/dev/null 2>&1 &
+  echo $! >"$dir/xvfb.pid"
+  local waited
+  for ((waited = 0; waited < 300; waited++)); do
+    [ -s "$dir/display-number" ] && break
+    sleep 0.1
+  done
+  [ -s "$dir/display-number" ] || return 1
+  # Wine's desktop process binds to the display it first sees, and a long-lived process keeps
+  # Wine's system processes up, so that each test process starts in a fraction of a second
+  # (its lock tells scripts/desktop-wine.sh that it runs).
+  (
+    export WINEPREFIX=$dir/prefix DISPLAY=:$(<"$dir/display-number")
+    wineserver -p </dev/null >/dev/null 2>&1
+    flock -n "$WINEPREFIX/.keepalive" wine "$build/bin/wine_keepalive.exe" </dev/null >/dev/null 2>&1 &
+    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+    echo "$DISPLAY" >"$dir/display"
+  )
+}
+
+stop_test_desktops() {
+  local dir
+  for dir in "$test_desktops"/*/; do
+    [ -d "$dir/prefix" ] && WINEPREFIX=$dir/prefix wineserver -k >/dev/null 2>&1
+    [ -f "$dir/xvfb.pid" ] && kill "$(<"$dir/xvfb.pid")" 2>/dev/null
+  done
+  rm -rf "$test_desktops"
+}

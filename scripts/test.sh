@@ -7,27 +7,35 @@ bash "$top/scripts/setup.sh"
 configure_and_build
 prepare_prefix Tests 1280x1024  # the test prefix (env.sh), on a virtual desktop of its own
 
-# One wineserver for the whole run, and one display: each test process then starts in a
-# fraction of a second. Both are the test prefix's own; the run prefix is never touched.
-# Wine's desktop process binds to the display it first sees, so the long-lived process
-# that keeps Wine's system processes up starts inside Xvfb too.
-wineserver -k >/dev/null 2>&1 || true
-wineserver -p </dev/null >/dev/null 2>&1
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+# The tests spread over desktops of their own (start_test_desktops in env.sh), one test at a
+# time on each: as many as there are processors, or TANDREL_TEST_DESKTOPS. The test prefix is
+# their pattern and the run prefix is never touched. Arguments go to ctest (e.g. -R EditorTest):
+# such a run leaves out the native tests.
+desktops=${TANDREL_TEST_DESKTOPS:-$(nproc)}
+trap stop_test_desktops EXIT
+start_test_desktops "$desktops"
 status=0
-xvfb-run -a bash -c '
-  wine "$1/bin/wine_keepalive.exe" </dev/null >/dev/null 2>&1 &
-  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
-  ctest --test-dir "$1" --output-on-failure -j"$(nproc)" --timeout 300
-' tandrel-tests "$build" 2>&1 | tee "$build/ctest.log" || status=$?
+(
+  # The programs' test lists are read in the first desktop.
+  export WINEPREFIX=$test_desktops/0/prefix DISPLAY=$(<"$test_desktops/0/display")
+  export TANDREL_ON_TEST_DESKTOPS=1
+  # The programs list their tests when ctest first reads them after a build: all at once here.
+  find "$build/tests" -name '*_include.cmake' -print0 |
+    xargs -0 -P "$desktops" -I{} cmake -DINCLUDE={} -P "$top/scripts/list-tests.cmake" >/dev/null 2>&1 || true
+  ctest --test-dir "$build" --output-on-failure -j"$desktops" --timeout 300 \
+    --resource-spec-file "$test_desktops/resources.json" "$@"
+) 2>&1 | tee "$build/ctest.log" || status=$?
+logs=("$build/ctest.log")
 
-native=$top/build-native
-cmake -S "$top/native" -B "$native" -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$native" --target native_tests -j"$(nproc)" >/dev/null
-ctest --test-dir "$native" --output-on-failure -j"$(nproc)" 2>&1 | tee "$native/ctest.log" || status=$?
+if [ $# -eq 0 ]; then
+  native=$top/build-native
+  cmake -S "$top/native" -B "$native" -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  cmake --build "$native" --target native_tests -j"$(nproc)" >/dev/null
+  ctest --test-dir "$native" --output-on-failure -j"$(nproc)" 2>&1 | tee "$native/ctest.log" || status=$?
+  logs+=("$native/ctest.log")
+fi
 
 # One closing line for both runs.
-logs=("$build/ctest.log" "$native/ctest.log")
 total=$(grep -hoE 'out of [0-9]+' "${logs[@]}" | awk '{ n += $3 } END { print n + 0 }')
 failed=$(grep -hoE '[0-9]+ tests failed' "${logs[@]}" | awk '{ n += $1 } END { print n + 0 }')
 echo "$((total - failed)) passed, $failed failed"

@@ -19,7 +19,11 @@ constexpr int kPageFrame = 1005;
 constexpr int kPictureTop = 130;
 constexpr COLORREF kLaptopScreen = RGB(120, 180, 240);  // in the shipped Tandrel.png
 
-bool Eventually(const std::function<bool()>& condition, DWORD ms = 10000)
+// Another program shows and paints when it gets to it, which takes long on a busy machine:
+// the deadlines of its conditions are generous.
+constexpr DWORD kDeadlineMs = 30000;
+
+bool Eventually(const std::function<bool()>& condition, DWORD ms = kDeadlineMs)
 {
     for (DWORD waited = 0; waited < ms; waited += 10, ::Sleep(10)) {
         if (condition())
@@ -63,7 +67,7 @@ protected:
     {
         process_ = folder_->Start(args);
         ASSERT_NE(process_, nullptr);
-        window_ = WaitForWindow(title_, ::GetProcessId(process_), 30000);  // a busy machine starts slowly
+        window_ = WaitForWindow(title_, ::GetProcessId(process_), kDeadlineMs);
         ASSERT_NE(window_, nullptr) << "no window titled " << title_;
         ASSERT_TRUE(Eventually([&] { return ::IsWindowVisible(window_) != FALSE; }));
     }
@@ -102,7 +106,8 @@ TEST_F(MainWindowE2E, ShowsTheNoAdapterViewFramedWithItsIconInTheNotificationAre
     ::GetWindowRect(::GetDlgItem(view, 1101), &line);
     int left = frame.left + (line.right - line.left - 160) / 2;
     RECT screen = {left + 20, frame.top + kPictureTop + 15, left + 90, frame.top + kPictureTop + 55};
-    Screenshot shot = CaptureWhen(window_, [&](const Screenshot& s) { return s.Count(screen, kLaptopScreen) > 1000; });
+    Screenshot shot = CaptureWhen(
+        window_, [&](const Screenshot& s) { return s.Count(screen, kLaptopScreen) > 1000; }, kDeadlineMs);
     shot.Save("tandrel-no-adapter-view");
     CaptureWindow(window_, true).Save("tandrel-main-window-framed");
     if (HWND taskbar = ::FindWindowA("Shell_TrayWnd", nullptr))
@@ -167,7 +172,7 @@ TEST_P(NoAdapterPicture, IsDrawnAtItsSizeOrEnlargedTo48)
     RECT lines = {frame.left, frame.top + 200, frame.right, frame.bottom};
     Screenshot shot = CaptureWhen(window_, [&](const Screenshot& s) {
         return s.Count(lines, RGB(0x7E, 0x7E, 0x7E)) > 20 && (!c.width || s.Count(page, kColour) > 0);
-    });
+    }, kDeadlineMs);
     // The picture's extent along its middle row and column.
     int row = frame.top + kPictureTop + c.drawnHeight / 2, across = 0, down = 0, column = -1;
     for (int x = page.left; x < page.right; ++x) {

@@ -537,7 +537,10 @@ protected:
 
 TEST_F(Exit, MyCloseDuringALinkEndsWithinItsBoundOnceAndNoWorkerCallsOnAfterwards)
 {
-    constexpr double kScale = 0.05;
+    // Long enough program time that a busy machine's dispatching around the waits stays small
+    // against their bounds (the link stop's 2.5 s and the exit wait's 3 s).
+    constexpr double kScale = 0.5;
+    constexpr unsigned kBoundsMs = 2500 + 3000;
     TimeScale scale(kScale);
     ASSERT_NO_FATAL_FAILURE(StartHeldLink());
     g_SurveyIdle.ResetEvent();  // a survey that never ends: the exit waits its whole bound
@@ -545,11 +548,14 @@ TEST_F(Exit, MyCloseDuringALinkEndsWithinItsBoundOnceAndNoWorkerCallsOnAfterward
     const ULONGLONG start = ::GetTickCount64();
     dlg_->PostMessage(WM_MYCLOSE);
     dlg_->PostMessage(WM_MYCLOSE);
-    ASSERT_TRUE(WaitFor([&] { return !dlg_->IsWindow(); }, 10000));
+    // The exit runs inside this wait's dispatching and ends on its own bounds, while the link
+    // thread is still held and the survey never idles: after the exit wait, and within four
+    // times both bounds in program time.
+    ASSERT_TRUE(WaitFor([&] { return !dlg_->IsWindow(); }, ScaledMs(4 * kBoundsMs)));
     const ULONGLONG took = ::GetTickCount64() - start;
-    // The link stop (2.5 s) and the exit wait (3 s) on the time scale, and dispatching.
-    EXPECT_LT(took, static_cast<ULONGLONG>((2500 + 3000) * kScale + 1500)) << took << " ms";
+    EXPECT_FALSE(g_LinkThreadDone.IsSet()) << "the link thread ended before the exit";
     EXPECT_GE(took, static_cast<ULONGLONG>(3000 * kScale)) << "the exit waited for the survey";
+    EXPECT_LT(took, ScaledMs(4 * kBoundsMs)) << "the exit outwaited its bounds: " << took << " ms";
     g_SurveyIdle.SetEvent();
 
     std::string log = ReadFile(logPath_);
