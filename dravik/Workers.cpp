@@ -6,6 +6,7 @@
 // reset for the kind's current worker only.
 #include "dravik/Frame.h"
 
+#include "framework/ThreadStart.h"
 #include "framework/Wait.h"
 
 namespace {
@@ -112,7 +113,7 @@ HMODULE g_heldLibrary;
 HANDLE P2PBeginThread(LPTHREAD_START_ROUTINE proc, void* argument)
 {
     auto* start = new ThreadStart{proc, argument, TakeLibraryReference()};
-    HANDLE thread = ::CreateThread(nullptr, 0, ThreadMain, start, 0, nullptr);
+    HANDLE thread = StartRunningThread(ThreadMain, start);
     if (!thread) {
         ::FreeLibrary(start->Library);
         delete start;

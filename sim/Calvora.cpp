@@ -2,6 +2,7 @@
 // library's own state (selected adapter, callbacks, certificate lists) is per process;
 // everything the driver holds lives in the world.
 #include "engine/Calvora.h"
+#include "framework/ThreadStart.h"
 #include "sim/SimCore.h"
 
 #include <windows.h>
@@ -893,7 +894,7 @@ int QV_CCX_InitCallback(const QvCcxCallback* table)
             g_ccx[i] = table ? table[i] : nullptr;
     }
     static const bool asking = [] {
-        HANDLE thread = ::CreateThread(nullptr, 0, CcxAsker, nullptr, 0, nullptr);
+        HANDLE thread = StartRunningThread(CcxAsker, nullptr);
         if (thread)
             ::CloseHandle(thread);
         return thread != nullptr;

@@ -2,6 +2,7 @@
 // the world's device and power notices as WM_DEVICECHANGE and WM_POWERBROADCAST to this
 // process's top-level windows.
 #include "engine/Pendrask.h"
+#include "framework/ThreadStart.h"
 #include "sim/SimCore.h"
 
 #include <windows.h>
@@ -88,7 +89,7 @@ BOOL CALLBACK QueueForWindow(HWND window, LPARAM context)
             box = candidate;
     if (!box) {
         box = new Outbox{window, ::CreateEventA(nullptr, FALSE, FALSE, nullptr), {}};
-        HANDLE thread = ::CreateThread(nullptr, 0, Sender, box, 0, nullptr);
+        HANDLE thread = StartRunningThread(Sender, box);
         if (!thread) {
             ::CloseHandle(box->Wake);
             delete box;

@@ -3,6 +3,7 @@
 // notification registrations and returned buffers belong to the calling process; interfaces,
 // profiles, the hosted network and the driver live in the world.
 #include "dravik/WlanHosted.h"
+#include "framework/ThreadStart.h"
 #include "sim/WlanCore.h"
 
 #include <windows.h>
@@ -434,7 +435,7 @@ DWORD WINAPI WlanRegisterNotification(HANDLE h, DWORD sources, WINBOOL ignoreDup
             HMODULE self;
             ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&NotificationThread), &self);
             g_nextEvent = from;
-            HANDLE thread = ::CreateThread(nullptr, 0, NotificationThread, nullptr, 0, &g_threadId);
+            HANDLE thread = StartRunningThread(NotificationThread, nullptr, &g_threadId);
             if (thread) {
                 g_threadRunning = true;
                 ::CloseHandle(thread);
