@@ -22,6 +22,7 @@
 #include "pages/Help.h"
 #include "pages/KeyEntry.h"
 #include "pages/NetworkProperty.h"
+#include "pages/PageKeys.h"
 #include "pages/PageLook.h"
 #include "pages/ProgressDig.h"
 #include "pages/SoftApRules.h"
@@ -145,6 +146,7 @@ BEGIN_MESSAGE_MAP(CSoftAP, CDialog)
     ON_BN_CLICKED(IDC_AP_MODE, OnClickedApMode)
     ON_BN_CLICKED(IDOK, OnOK)
     ON_NOTIFY(NM_CLICK, IDC_AP_CONNECTIONS, OnClickConnectionList)
+    ON_NOTIFY(NM_CUSTOMDRAW, IDC_AP_CONNECTIONS, OnCustomDraw)
 END_MESSAGE_MAP()
 
 CSoftAP::CSoftAP()
@@ -675,6 +677,11 @@ bool CSoftAP::CommitPassphrase()
 }
 
 // ---- the connection list ----------------------------------------------------------------
+
+void CSoftAP::OnCustomDraw(NMHDR* notify, LRESULT* result)
+{
+    OnCustomDrawList(notify, result);
+}
 
 void CSoftAP::InsertEntry(int index, int image)
 {

@@ -70,6 +70,7 @@ protected:
     void OnSetfocusNetworkKey();
     void OnClickedApMode();
     void OnClickConnectionList(NMHDR* header, LRESULT* result);
+    void OnCustomDraw(NMHDR* notify, LRESULT* result);  // the pages' grey-on-white list
 
 private:
     void LoadTexts();
