@@ -113,18 +113,6 @@ void CopyToField(char* field, size_t size, const std::string& text)
     std::memcpy(field, text.data(), std::min(text.size(), size - 1));
 }
 
-bool IsHexText(const std::string& text)
-{
-    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
-}
-
-std::string HexOf(const uint8_t* bytes, int count)
-{
-    char text[2 * 13 + 1] = {};
-    BytesToHex(2 * count, bytes, text, count);
-    return text;
-}
-
 bool Is8021XEntry(const AuthEntry* entry)
 {
     return entry && (*entry == AuthEntry::Wpa8021X || *entry == AuthEntry::Wpa28021X || *entry == AuthEntry::Wep8021X);
@@ -153,7 +141,13 @@ BEGIN_MESSAGE_MAP(CNetworkProperty, CDialog)
     ON_EN_SETFOCUS(IDC_NETWORK_KEY, OnSetfocusNetworkKey)
 END_MESSAGE_MAP()
 
-CNetworkProperty::CNetworkProperty() : CDialog(IDD_NETWORK_PROPERTY) {}
+CNetworkProperty::CNetworkProperty()
+    : CDialog(IDD_NETWORK_PROPERTY),
+      m_Keys({*this, m_chkAscii, m_chkPassphrase, m_edKeyText, m_cbKeyLength, m_cbKeyIndex, m_edWepKey, m_edWepConfirm,
+              m_edNetworkKey, m_edConfirmKey},
+             {"Msg18_Value1", "STA mode passphrase length invalid:", false})
+{
+}
 
 CNetworkProperty::~CNetworkProperty()
 {
@@ -424,8 +418,6 @@ BOOL CNetworkProperty::LoadProfileToControls()
     m_chkPassphrase.SetCheck(BST_UNCHECKED);
     m_edProfileName.LimitText(49);
     m_edSsid.LimitText(32);
-    for (std::string& key : m_KeyText)
-        key.clear();
     m_CertUrlText.clear();
     if (!m_edWepKey.m_hWnd) {
         m_edWepKey.SubclassDlgItem(IDC_WEP_KEY, this);
@@ -474,10 +466,6 @@ BOOL CNetworkProperty::LoadProfileToControls()
         m_cbChannel.SetCurSel(found == m_Channels + m_nChannelCount ? 0 : static_cast<int>(found - m_Channels));
     }
 
-    // A survey record's 0xFFFF shows key 0; so does an index no slot has.
-    m_nKeyIndex = r.DefaultKeyId < 4 ? r.DefaultKeyId : 0;
-    m_cbKeyIndex.SetCurSel(m_nKeyIndex);
-
     for (CEdit* edit : std::initializer_list<CEdit*>{&m_edNetworkKey, &m_edConfirmKey, &m_edWepKey, &m_edWepConfirm,
                                                      &m_edSimpleKey, &m_edPassword})
         edit->SetPasswordChar('*');
@@ -485,13 +473,7 @@ BOOL CNetworkProperty::LoadProfileToControls()
     m_edPassword.SetWindowText(FieldText(r.Password, sizeof r.Password - 1));
     m_edIdentity.SetWindowText(FieldText(r.Identity, sizeof r.Identity - 1));
 
-    if (r.Privacy()) {
-        for (int i = 0; i < 4; ++i) {
-            if (r.WepKeyLength[i] != 0)
-                m_KeyText[i] = HexOf(r.WepKey[i], r.WepKeyLength[i] == 5 ? 5 : 13);
-        }
-    }
-    ShowKeySlot(m_nKeyIndex);
+    m_Keys.Load(r);
 
     BuildAuthenticationList();
 
@@ -624,7 +606,7 @@ void CNetworkProperty::OnSelchangeEncryption()
 
 void CNetworkProperty::OnSelchangeKeyIndex()
 {
-    CommitKeySlot();
+    m_Keys.CommitSlot();
 }
 
 void CNetworkProperty::OnSelchangeEapType()
@@ -716,19 +698,13 @@ void CNetworkProperty::OnClickedAdHoc()
 
 void CNetworkProperty::OnClickedAscii()
 {
-    if (CheckedAscii())
-        m_chkPassphrase.SetCheck(BST_UNCHECKED);
-    m_edKeyText.SetWindowText("");
-    m_edKeyText.LimitText(13);
+    m_Keys.OnClickedAscii();
     UpdateKeyControls();
 }
 
 void CNetworkProperty::OnClickedPassphrase()
 {
-    if (CheckedPassphrase())
-        m_chkAscii.SetCheck(BST_UNCHECKED);
-    m_edKeyText.SetWindowText("");
-    m_edKeyText.LimitText(0);
+    m_Keys.OnClickedPassphrase();
     UpdateKeyControls();
 }
 
@@ -739,48 +715,12 @@ void CNetworkProperty::OnSelchangeKeyLength()
 
 void CNetworkProperty::OnChangeKeyText()
 {
-    std::string text = m_edKeyText.GetWindowText();
-    if (CheckedAscii()) {
-        std::string hex = HexOf(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(std::min<size_t>(text.size(), 13)));
-        m_edWepKey.SetWindowText(hex);
-        m_edWepConfirm.SetWindowText(hex);
-        return;
-    }
-    if (!CheckedPassphrase())
-        return;
-    text.resize(std::min<size_t>(text.size(), 99));
-    if (text.empty()) {
-        for (std::string& key : m_KeyText)
-            key.clear();
-    } else if (m_cbKeyLength.GetCurSel() == 1) {
-        uint8_t key[13] = {};
-        QV_Passphrase128(text.c_str(), key);
-        for (std::string& slot : m_KeyText)
-            slot = HexOf(key, 13);
-    } else {
-        uint8_t keys[64] = {};
-        QV_Passphrase64(text.c_str(), keys);
-        for (int i = 0; i < 4; ++i)
-            m_KeyText[i] = HexOf(keys + 16 * i, 5);
-    }
-    ShowKeySlot(m_cbKeyIndex.GetCurSel());
+    m_Keys.OnChangeKeyText();
 }
 
 void CNetworkProperty::OnSetfocusNetworkKey()
 {
-    if (m_edConfirmKey.IsWindowEnabled())
-        return;
-    m_edNetworkKey.SetWindowText("");
-    m_edConfirmKey.SetWindowText("");
-    m_edConfirmKey.EnableWindow(TRUE);
-}
-
-void CNetworkProperty::ShowKeySlot(int slot)
-{
-    if (slot < 0 || slot > 3)
-        slot = m_nKeyIndex;
-    m_edWepKey.SetWindowText(m_KeyText[slot]);
-    m_edWepConfirm.SetWindowText(m_KeyText[slot]);
+    m_Keys.OnSetfocusNetworkKey();
 }
 
 std::string CNetworkProperty::ControlText(int id, size_t limit) const
@@ -789,36 +729,6 @@ std::string CNetworkProperty::ControlText(int id, size_t limit) const
     if (text.size() > limit)
         text.resize(limit);
     return text;
-}
-
-void CNetworkProperty::ShowKeyPairMessage()
-{
-    std::string text = JoinMessageLines(
-        MessageBoxText("Msg19_Value1",
-                       "The network password needs to be 40bits or 104bits depending on your network configuration."),
-        CheckedAscii() ? MessageBoxText("Msg19_Value2", "This can be entered as 5 or 13 ASCII characters.")
-                       : MessageBoxText("Msg19_Value3", "This can be entered as 10 or 26 hexadecimal characters."));
-    ShowPageMessage(this, "Msg13_Title", kConfigurationCaption, text);
-}
-
-bool CNetworkProperty::CommitKeySlot()
-{
-    // Both are read before 1051 is emptied: its change would rewrite them.
-    std::string key = ControlText(IDC_WEP_KEY, 99), confirm = ControlText(IDC_WEP_CONFIRM, 99);
-    bool valid = key == confirm && (key.empty() || key.size() == 10 || key.size() == 26) && IsHexText(key);
-    if (!valid) {
-        ShowKeyPairMessage();
-        m_cbKeyIndex.SetCurSel(m_nKeyIndex);
-        return false;
-    }
-    if (CheckedAscii())
-        m_edKeyText.SetWindowText("");
-    m_KeyText[m_nKeyIndex] = key;
-    int chosen = m_cbKeyIndex.GetCurSel();
-    if (chosen >= 0 && chosen < 4)
-        m_nKeyIndex = chosen;
-    ShowKeySlot(m_nKeyIndex);
-    return true;
 }
 
 void CNetworkProperty::UpdateKeyControls()
@@ -830,7 +740,7 @@ void CNetworkProperty::UpdateKeyControls()
         control->EnableWindow(FALSE);
 
     bool wep = IsWepKeyCase(a, b);
-    bool ascii = CheckedAscii(), passphrase = CheckedPassphrase();
+    bool ascii = m_Keys.Ascii(), passphrase = m_Keys.Passphrase();
     m_cbKeyIndex.EnableWindow(wep);
     m_chkAscii.EnableWindow(wep);
     m_chkPassphrase.EnableWindow(wep);
@@ -916,7 +826,6 @@ void CNetworkProperty::OnOK()
     }
     const int t = CommitPosition(position, IsAdHocContext(), !r.Infrastructure());
     const int e = m_cbEncryption.GetCurSel();
-    const bool ascii = CheckedAscii(), passphrase = CheckedPassphrase();
 
     unsigned cipher = kFlagCipherNone;
     if (t == 2 || t == 3) {
@@ -924,7 +833,7 @@ void CNetworkProperty::OnOK()
     } else if (t == 1 || (t == 0 && e != 0)) {
         r.SetPrivacy(1);
         cipher = kFlagCipherWep;
-        if (!CommitWepKeys(simple, simpleKey, ascii, passphrase))
+        if (!CommitWepKeys(simple, simpleKey))
             return;
     } else if (t == 0) {
         r.SetPrivacy(0);
@@ -984,46 +893,13 @@ void CNetworkProperty::OnOK()
     EndEdit(1);
 }
 
-bool CNetworkProperty::CommitWepKeys(bool simple, const std::string& simpleKey, bool ascii, bool passphrase)
+bool CNetworkProperty::CommitWepKeys(bool simple, const std::string& simpleKey)
 {
-    if (!ascii && !passphrase) {
-        if (simple) {
-            m_edWepKey.SetWindowText(simpleKey);
-            m_edWepConfirm.SetWindowText(simpleKey);
-        }
-        if (ControlText(IDC_WEP_KEY, 99) != ControlText(IDC_WEP_CONFIRM, 99)) {
-            ShowPageMessage(this, "Msg13_Title", kConfigurationCaption,
-                            MessageBoxText("Msg17_Value", "Confirm network key does not match !"));
-            return false;
-        }
+    if (simple && !m_Keys.Ascii() && !m_Keys.Passphrase()) {
+        m_edWepKey.SetWindowText(simpleKey);
+        m_edWepConfirm.SetWindowText(simpleKey);
     }
-    if (!CommitKeySlot())
-        return false;
-    // Every key given, the default one among them, is 10 or 26 hexadecimal digits.
-    const std::string& defaultKey = m_KeyText[m_Record.DefaultKeyId];
-    bool usable = !defaultKey.empty() && std::all_of(std::begin(m_KeyText), std::end(m_KeyText), [](const std::string& k) {
-        return k.empty() || ((k.size() == 10 || k.size() == 26) && IsHexText(k));
-    });
-    if (!usable) {
-        std::string text =
-            ascii ? MessageBoxText("Msg13_Value", "ASCII key length error! It should be 5 or 13.")
-                  : JoinMessageLines(MessageBoxText("Msg19_Value1", "The network password needs to be 40bits or "
-                                                                    "104bits depending on your network configuration."),
-                                     MessageBoxText("Msg19_Value3", "This can be entered as 10 or 26 hexadecimal characters."));
-        ShowPageMessage(this, "Msg13_Title", kConfigurationCaption, text);
-        return false;
-    }
-    for (int i = 0; i < 4; ++i) {
-        const std::string& key = m_KeyText[i];
-        int length = key.size() > 10 ? 13 : 5;
-        if (key.empty()) {
-            m_Record.WepKeyLength[i] = 0;
-            continue;
-        }
-        HexToBytes(length, static_cast<int>(key.size()), m_Record.WepKey[i], key.c_str(), false);
-        m_Record.WepKeyLength[i] = static_cast<uint16_t>(length);
-    }
-    return true;
+    return m_Keys.CommitWepKeys(m_Record);
 }
 
 bool CNetworkProperty::CommitPassphrase(bool simple, const std::string& simpleKey)
@@ -1032,42 +908,7 @@ bool CNetworkProperty::CommitPassphrase(bool simple, const std::string& simpleKe
         m_edNetworkKey.SetWindowText(simpleKey);
         m_edConfirmKey.SetWindowText(simpleKey);
     }
-    std::string key = ControlText(IDC_NETWORK_KEY, 255), confirm = ControlText(IDC_CONFIRM_KEY, 255);
-    if (key != confirm) {
-        ShowPageMessage(this, "Msg13_Title", kConfigurationCaption,
-                        MessageBoxText("Msg17_Value", "Confirm network key does not match !"));
-        m_edNetworkKey.SetFocus();
-        return false;
-    }
-    if (key.size() < 8) {
-        ShowPageMessage(this, "Msg13_Title", kConfigurationCaption,
-                        MessageBoxText("Msg14_Value", "You must set key with 8 characters at least!"));
-        m_edNetworkKey.SetFocus();
-        return false;
-    }
-    if (key.size() > 64) {
-        ShowPageMessage(this, "Msg13_Title", kConfigurationCaption,
-                        JoinMessageLines(MessageBoxText("Msg18_Value1", "STA mode passphrase length invalid:"),
-                                         MessageBoxText("Msg18_Value2", "Key length can not be more than 64!")));
-        return false;
-    }
-    ProfileRecord& r = m_Record;
-    CopyToField(r.Passphrase, sizeof r.Passphrase, key);
-    r.PassphraseLength = static_cast<int32_t>(key.size());
-    if (key.size() == 64) {
-        if (!IsHexText(key)) {
-            ShowPageMessage(this, "Msg13_Title", kConfigurationCaption,
-                            JoinMessageLines(MessageBoxText("Msg24_Value1", "WPA(2)-PSK passphrase invalid:"),
-                                             MessageBoxText("Msg24_Value2", "Passphrase must be 64 Hexadecimal or 8 "
-                                                                            "to 63 ASCII characters!")));
-            return false;
-        }
-        HexToBytes(32, 64, r.Psk, key.c_str(), false);
-    } else {
-        DeriveProfilePsk(r.Psk, key.c_str(), key.size(), reinterpret_cast<const uint8_t*>(r.Ssid),
-                         strnlen(r.Ssid, 32));
-    }
-    return true;
+    return m_Keys.CommitPassphrase(m_Record);
 }
 
 // ---- the handshake ----------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "engine/ProfileRecord.h"
 #include "engine/VendorRecords.h"
 #include "framework/Afx.h"
+#include "pages/KeyEntry.h"
 #include "pages/ProfileEditorRules.h"
 
 #include <initializer_list>
@@ -75,12 +76,9 @@ private:
     void FillAuthenticationList(bool adHocContext);
     void FillEncryptionList(const std::vector<CipherEntry>& items, int selection);
     void FillUserCertList();
-    // Checks and stores the shown key pair, then shows the chosen slot; false (its message
-    // shown, the index back) when the pair is not two equal keys of 0, 10 or 26 digits.
-    bool CommitKeySlot();
     void UpdateKeyControls();
     // OK's WEP steps and pre-shared key steps; false when a check failed (its message shown).
-    bool CommitWepKeys(bool simple, const std::string& simpleKey, bool ascii, bool passphrase);
+    bool CommitWepKeys(bool simple, const std::string& simpleKey);
     bool CommitPassphrase(bool simple, const std::string& simpleKey);
     void EndEdit(BYTE result);
 
@@ -100,20 +98,13 @@ private:
 
     bool IsAdHocContext() const;
     const AuthEntry* ChosenAuthEntry() const;
-    void ShowKeySlot(int slot);
-    void ShowKeyPairMessage();
     std::string ControlText(int id, size_t limit) const;
-    bool CheckedAscii() const { return m_chkAscii.GetCheck() == BST_CHECKED; }
-    bool CheckedPassphrase() const { return m_chkPassphrase.GetCheck() == BST_CHECKED; }
 
     ProfileRecord m_Record = {};  // the copy the handlers and OK edit
 
     // Channel numbers from the driver: room for more than the 64 the library writes.
     BYTE m_Channels[256] = {};
     int m_nChannelCount = 0;
-    // The hexadecimal text of each WEP key slot between loading and OK.
-    std::string m_KeyText[4];
-    int m_nKeyIndex = 0;  // the slot 1060 and 1063 show
     const QvUserCertNode* m_pUserCertList = nullptr;  // the library's; never freed here
     std::string m_CertUrlText;
     bool m_bHiddenWpa2Psk = false;  // a surveyed WPA2-PSK network while its entry is hidden
@@ -140,6 +131,7 @@ private:
     CButtonST m_btnOK, m_btnCancel, m_btnToggle;
     CStatic m_stSimpleSsidLabel, m_stSimpleAuthLabel, m_stSimpleKeyLabel, m_stSimpleSsid, m_stSimpleSecurity;
     CDLEdit m_edSimpleKey;
+    KeyEntry m_Keys;
 };
 
 // Opens the editor on the record in place of the opening page and dispatches messages

@@ -20,7 +20,9 @@
 #include "engine/Settings.h"
 #include "engine/Vimbury.h"
 #include "pages/Help.h"
+#include "pages/KeyEntry.h"
 #include "pages/NetworkProperty.h"
+#include "pages/PageKeys.h"
 #include "pages/PageLook.h"
 #include "pages/ProgressDig.h"
 #include "pages/SoftApRules.h"
@@ -77,23 +79,6 @@ void CopyToField(char* field, size_t size, const std::string& text)
 {
     std::memset(field, 0, size);
     std::memcpy(field, text.data(), std::min(text.size(), size - 1));
-}
-
-bool IsHexText(const std::string& text)
-{
-    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
-}
-
-bool IsWepKeyText(const std::string& key)
-{
-    return (key.size() == 10 || key.size() == 26) && IsHexText(key);
-}
-
-std::string HexOf(const uint8_t* bytes, int count)
-{
-    char text[2 * 13 + 1] = {};
-    BytesToHex(2 * count, bytes, text, count);
-    return text;
 }
 
 bool DriverReady()
@@ -161,9 +146,16 @@ BEGIN_MESSAGE_MAP(CSoftAP, CDialog)
     ON_BN_CLICKED(IDC_AP_MODE, OnClickedApMode)
     ON_BN_CLICKED(IDOK, OnOK)
     ON_NOTIFY(NM_CLICK, IDC_AP_CONNECTIONS, OnClickConnectionList)
+    ON_NOTIFY(NM_CUSTOMDRAW, IDC_AP_CONNECTIONS, OnCustomDraw)
 END_MESSAGE_MAP()
 
-CSoftAP::CSoftAP() : CDialog(IDD_SOFTAP_PAGE) {}
+CSoftAP::CSoftAP()
+    : CDialog(IDD_SOFTAP_PAGE),
+      m_Keys({*this, m_chkAscii, m_chkPassphrase, m_edKeyText, m_cbKeyLength, m_cbKeyIndex, m_edWepKey, m_edWepConfirm,
+              m_edNetworkKey, m_edConfirmKey},
+             {"Msg15_Value1", "AP mode passphrase length invalid:", true})
+{
+}
 
 CSoftAP::~CSoftAP()
 {
@@ -297,9 +289,6 @@ void CSoftAP::InitSoftApSettings()
     for (CComboBoxFix* list : {&m_cbChannel, &m_cbAuth, &m_cbEncryption, &m_cbKeyIndex, &m_cbKeyLength})
         list->ResetContent();
     m_edSsid.LimitText(32);
-    for (std::string& key : m_KeyText)
-        key.clear();
-
     LoadTexts();
     std::string apWpa2 = ReadIniString(g_SettingsFilePath.c_str(), g_UiConfigSection.c_str(), "AP_WPA2_ENABLE", "");
     g_ApWpa2Hidden = apWpa2.empty() || apWpa2 == "0";
@@ -336,18 +325,9 @@ void CSoftAP::InitSoftApSettings()
         m_cbChannel.SetCurSel(found == m_Channels + m_nChannelCount ? 0 : static_cast<int>(found - m_Channels));
     }
 
-    // A survey record's 0xFFFF shows key 0; so does an index no slot has.
-    m_nKeyIndex = r.DefaultKeyId < 4 ? r.DefaultKeyId : 0;
-    m_cbKeyIndex.SetCurSel(m_nKeyIndex);
     for (CEdit* edit : std::initializer_list<CEdit*>{&m_edWepKey, &m_edWepConfirm, &m_edNetworkKey, &m_edConfirmKey})
         edit->SetPasswordChar('*');
-    if (r.Privacy()) {
-        for (int i = 0; i < 4; ++i) {
-            if (r.WepKeyLength[i] != 0)
-                m_KeyText[i] = HexOf(r.WepKey[i], r.WepKeyLength[i] == 5 ? 5 : 13);
-        }
-    }
-    ShowKeySlot(m_nKeyIndex);
+    m_Keys.Load(r);
 
     BuildAuthenticationList();
 
@@ -440,7 +420,7 @@ void CSoftAP::UpdateSoftApKeyControls()
 {
     const int a = AuthPosition();
     const bool wep = IsWepKeyCase(a, m_cbEncryption.GetCurSel());
-    const bool ascii = CheckedAscii(), passphrase = CheckedPassphrase();
+    const bool ascii = m_Keys.Ascii(), passphrase = m_Keys.Passphrase();
     m_cbKeyIndex.EnableWindow(wep);
     m_chkAscii.EnableWindow(wep);
     m_chkPassphrase.EnableWindow(wep);
@@ -480,110 +460,31 @@ void CSoftAP::EnableSoftApControls(bool lock)
     }
 }
 
-void CSoftAP::SetKeyTextQuietly(const char* text)
-{
-    m_bSettingKeyText = true;
-    m_edKeyText.SetWindowText(text);
-    m_bSettingKeyText = false;
-}
-
 void CSoftAP::OnClickedAscii()
 {
-    if (CheckedAscii())
-        m_chkPassphrase.SetCheck(BST_UNCHECKED);
-    SetKeyTextQuietly("");
-    m_edKeyText.LimitText(13);
+    m_Keys.OnClickedAscii();
     UpdateSoftApKeyControls();
 }
 
 void CSoftAP::OnClickedPassphrase()
 {
-    if (CheckedPassphrase())
-        m_chkAscii.SetCheck(BST_UNCHECKED);
-    SetKeyTextQuietly("");
-    m_edKeyText.LimitText(0);
+    m_Keys.OnClickedPassphrase();
     UpdateSoftApKeyControls();
 }
 
 void CSoftAP::OnChangeKeyText()
 {
-    if (m_bSettingKeyText)
-        return;
-    std::string text = ControlText(IDC_KEY_TEXT, 99);
-    if (CheckedAscii()) {
-        std::string hex = AsciiKeyHex(text.substr(0, 13));
-        m_edWepKey.SetWindowText(hex);
-        m_edWepConfirm.SetWindowText(hex);
-        return;
-    }
-    if (!CheckedPassphrase())
-        return;
-    if (text.empty()) {
-        for (std::string& key : m_KeyText)
-            key.clear();
-    } else if (m_cbKeyLength.GetCurSel() == 1) {
-        uint8_t key[13] = {};
-        QV_Passphrase128(text.c_str(), key);
-        for (std::string& slot : m_KeyText)
-            slot = HexOf(key, 13);
-    } else {
-        uint8_t keys[64] = {};
-        QV_Passphrase64(text.c_str(), keys);
-        for (int i = 0; i < 4; ++i)
-            m_KeyText[i] = HexOf(keys + 16 * i, 5);
-    }
-    ShowKeySlot(m_cbKeyIndex.GetCurSel());
+    m_Keys.OnChangeKeyText();
 }
 
 void CSoftAP::OnSelchangeKeyIndex()
 {
-    CommitKeySlot();
-}
-
-bool CSoftAP::CommitKeySlot()
-{
-    std::string key = ControlText(IDC_WEP_KEY, 99), confirm = ControlText(IDC_WEP_CONFIRM, 99);
-    g_KeyIndexOk = key == confirm && (key.empty() || IsWepKeyText(key));
-    if (!g_KeyIndexOk) {
-        ShowKeyPairMessage();
-        m_cbKeyIndex.SetCurSel(m_nKeyIndex);
-        return false;
-    }
-    if (CheckedAscii())
-        SetKeyTextQuietly("");
-    m_KeyText[m_nKeyIndex] = key;
-    int chosen = m_cbKeyIndex.GetCurSel();
-    if (chosen >= 0 && chosen < 4)
-        m_nKeyIndex = chosen;
-    ShowKeySlot(m_nKeyIndex);
-    return true;
-}
-
-void CSoftAP::ShowKeySlot(int slot)
-{
-    if (slot < 0 || slot > 3)
-        slot = m_nKeyIndex;
-    m_edWepKey.SetWindowText(m_KeyText[slot]);
-    m_edWepConfirm.SetWindowText(m_KeyText[slot]);
-}
-
-void CSoftAP::ShowKeyPairMessage()
-{
-    std::string text = JoinMessageLines(
-        MessageBoxText("Msg19_Value1",
-                       "The network password needs to be 40bits or 104bits depending on your network configuration."),
-        CheckedAscii() ? MessageBoxText("Msg19_Value2", "This can be entered as 5 or 13 ASCII characters.")
-                       : MessageBoxText("Msg19_Value3", "This can be entered as 10 or 26 hexadecimal characters."));
-    ShowPageMessage(this, "Msg13_Title", kConfigurationCaption, text);
+    g_KeyIndexOk = m_Keys.CommitSlot();
 }
 
 void CSoftAP::OnSetfocusNetworkKey()
 {
-    if (m_edConfirmKey.IsWindowEnabled())
-        return;
-    m_edNetworkKey.SetWindowText("");
-    m_edConfirmKey.SetWindowText("");
-    m_edConfirmKey.EnableWindow(TRUE);
+    m_Keys.OnSetfocusNetworkKey();
 }
 
 std::string CSoftAP::ControlText(int id, size_t limit) const
@@ -757,78 +658,16 @@ bool CSoftAP::ValidateSoftApSettings()
 
 bool CSoftAP::CommitWepKeys()
 {
-    if (!CheckedAscii() && !CheckedPassphrase() && ControlText(IDC_WEP_KEY, 99) != ControlText(IDC_WEP_CONFIRM, 99)) {
-        ShowPageMessage(this, "Msg13_Title", kConfigurationCaption,
-                        MessageBoxText("Msg17_Value", "Confirm network key does not match !"));
-        return false;
-    }
-    OnSelchangeKeyIndex();
-    if (!g_KeyIndexOk)
-        return false;
-    ProfileRecord& r = *m_pRecord;
-    bool usable = IsWepKeyText(m_KeyText[r.DefaultKeyId < 4 ? r.DefaultKeyId : 0]) &&
-                  std::all_of(std::begin(m_KeyText), std::end(m_KeyText),
-                              [](const std::string& k) { return k.empty() || IsWepKeyText(k); });
-    if (!usable) {
-        std::string text =
-            CheckedAscii()
-                ? MessageBoxText("Msg13_Value", "ASCII key length error! It should be 5 or 13.")
-                : JoinMessageLines(MessageBoxText("Msg19_Value1", "The network password needs to be 40bits or 104bits "
-                                                                  "depending on your network configuration."),
-                                   MessageBoxText("Msg19_Value3", "This can be entered as 10 or 26 hexadecimal characters."));
-        ShowPageMessage(this, "Msg13_Title", kConfigurationCaption, text);
-        return false;
-    }
-    for (int i = 0; i < 4; ++i) {
-        const std::string& key = m_KeyText[i];
-        if (key.empty()) {
-            r.WepKeyLength[i] = 0;
-            continue;
-        }
-        int length = key.size() > 10 ? 13 : 5;
-        HexToBytes(length, static_cast<int>(key.size()), r.WepKey[i], key.c_str(), false);
-        r.WepKeyLength[i] = static_cast<uint16_t>(length);
-    }
-    return true;
+    bool committed = m_Keys.CommitWepKeys(*m_pRecord);
+    g_KeyIndexOk = m_Keys.SlotTaken();
+    return committed;
 }
 
 bool CSoftAP::CommitPassphrase()
 {
-    std::string key = ControlText(IDC_NETWORK_KEY, 255), confirm = ControlText(IDC_CONFIRM_KEY, 255);
-    if (key != confirm) {
-        ShowPageMessage(this, "Msg13_Title", kConfigurationCaption,
-                        MessageBoxText("Msg17_Value", "Confirm network key does not match !"));
-        m_edNetworkKey.SetFocus();
-        return false;
-    }
-    if (key.size() < 8) {
-        ShowPageMessage(this, "Msg13_Title", kConfigurationCaption,
-                        MessageBoxText("Msg14_Value", "You must set key with 8 characters at least!"));
-        m_edNetworkKey.SetFocus();
-        return false;
-    }
-    if (key.size() > 64) {
-        ShowPageMessage(this, "Msg13_Title", kConfigurationCaption,
-                        JoinMessageLines(MessageBoxText("Msg15_Value1", "AP mode passphrase length invalid:"),
-                                         MessageBoxText("Msg18_Value2", "Key length can not be more than 64!")));
-        return false;
-    }
     ProfileRecord& r = *m_pRecord;
-    CopyToField(r.Passphrase, sizeof r.Passphrase, key);
-    r.PassphraseLength = static_cast<int32_t>(key.size());
-    if (key.size() == 64) {
-        if (!IsHexText(key)) {
-            ShowPageMessage(this, "Msg13_Title", kConfigurationCaption,
-                            JoinMessageLines(MessageBoxText("Msg24_Value1", "WPA(2)-PSK passphrase invalid:"),
-                                             MessageBoxText("Msg24_Value2", "Passphrase must be 64 Hexadecimal or 8 "
-                                                                            "to 63 ASCII characters!")));
-            return false;
-        }
-        HexToBytes(32, 64, r.Psk, key.c_str(), false);
-    } else {
-        DeriveProfilePsk(r.Psk, key.c_str(), key.size(), reinterpret_cast<const uint8_t*>(r.Ssid),
-                         strnlen(r.Ssid, 32));
-    }
+    if (!m_Keys.CommitPassphrase(r))
+        return false;
     const bool tkip = m_cbEncryption.GetCurSel() == 0;
     r.SecurityInfo = 2;
     r.GroupCipher = r.PairwiseCipher = static_cast<int32_t>(tkip ? kSurveyCipherTkip : kSurveyCipherAes);
@@ -838,6 +677,11 @@ bool CSoftAP::CommitPassphrase()
 }
 
 // ---- the connection list ----------------------------------------------------------------
+
+void CSoftAP::OnCustomDraw(NMHDR* notify, LRESULT* result)
+{
+    OnCustomDrawList(notify, result);
+}
 
 void CSoftAP::InsertEntry(int index, int image)
 {

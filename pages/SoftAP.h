@@ -8,6 +8,7 @@
 #include "controls/StaticFix.h"
 #include "engine/ProfileRecord.h"
 #include "engine/VendorRecords.h"
+#include "pages/KeyEntry.h"
 #include "framework/Afx.h"
 #include "pages/ProfileEditorRules.h"
 
@@ -69,6 +70,7 @@ protected:
     void OnSetfocusNetworkKey();
     void OnClickedApMode();
     void OnClickConnectionList(NMHDR* header, LRESULT* result);
+    void OnCustomDraw(NMHDR* notify, LRESULT* result);  // the pages' grey-on-white list
 
 private:
     void LoadTexts();
@@ -77,14 +79,8 @@ private:
     bool IsAdHocContext() const;
     bool IsInfrastructureOutsideMesh() const;
     int AuthPosition() const;  // the chosen entry, "WPA-None" counting as WPA
-    bool CommitKeySlot();
-    void ShowKeySlot(int slot);
-    void SetKeyTextQuietly(const char* text);
-    void ShowKeyPairMessage();
     bool CommitWepKeys();
     bool CommitPassphrase();
-    bool CheckedAscii() const { return m_chkAscii.GetCheck() == BST_CHECKED; }
-    bool CheckedPassphrase() const { return m_chkPassphrase.GetCheck() == BST_CHECKED; }
     std::string ControlText(int id, size_t limit) const;
     void InsertEntry(int index, int image);
     void SetEntryImage(int index, int image);
@@ -100,9 +96,6 @@ private:
 
     BYTE m_Channels[256] = {};
     int m_nChannelCount = 0;
-    std::string m_KeyText[4];
-    int m_nKeyIndex = 0;
-    bool m_bSettingKeyText = false;  // the page itself changes 1051: no typing to follow
     bool m_bLocked = true;
     bool m_bWaitingForSharing = false;
 
@@ -131,6 +124,7 @@ private:
     CHexEdit m_edWepKey, m_edWepConfirm;
     CComboBoxFix m_cbChannel, m_cbAuth, m_cbEncryption, m_cbKeyIndex, m_cbKeyLength;
     CButtonST m_btnOK, m_btnCancel;
+    KeyEntry m_Keys;
 };
 
 // True when the adapter runs as the access point of the stored access-point profile.

@@ -1,20 +1,30 @@
 // Station and access-point switching and connection sharing, on the real main window over a
 // simulated adapter: each worker's calls against the world's record, the flags it hands to
-// the timer, the DHCP server program it leaves running, and the bounds of its waits.
+// the timer, the DHCP server program it leaves running, and the bounds of its waits; the
+// Soft AP page driving them through the main timer.
 #include "app/Switching.h"
 #include "engine/Globals.h"
 #include "engine/LinkThread.h"
+#include "engine/ProfileStore.h"
 #include "engine/Settings.h"
 #include "pages/ProgressDig.h"
+#include "pages/SoftAP.h"
+#include "resources/resource.h"
 #include "sim/SimControl.h"
 #include "tests/app/MainWindowFixture.h"
+#include "tests/support/MessageBoxCatcher.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/SimAdapter.h"
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -590,5 +600,121 @@ TEST_F(SwitchingTest, TheExitEndsASwitchInItsWait)
     Settle();
     EXPECT_EQ(Sim_GetCallCount(), calls) << "a call after the exit began";
     EXPECT_EQ(State("revuvor.log", -1), "");
+}
+}  // namespace
+
+// ---- The Soft AP page on the main window, with the real switches and the main timer ----
+
+namespace {
+// A station with two usable wired connections; the access point's clients get 192.168.159.x.
+const char kSharingStation[] =
+    "[World]\n[Adapter1]\nName={6B1F0C2A-5D3E-4A7B-9C21-0E8F4A6D3B10}\nDriver=QVX5523.NDI\n"
+    "Mac=00:0C:43:30:52:70\nConnection=Wireless Network Connection\nMode=station\n"
+    "[Network1]\nSsid=HomeNet\nBssid=00:1A:2B:3C:00:01\nChannel=6\nSecurity=open\nDhcp=192.168.7\n"
+    "[Connection1]\nName=LAN A\nDevice=Ethernet A\nCharacteristics=1\nStatus=2\n"
+    "[Connection2]\nName=LAN B\nDevice=Ethernet B\nCharacteristics=1\nStatus=7\n";
+
+class SoftApOnMainWindow : public SwitchingTest {
+protected:
+    void SetUp() override
+    {
+        SwitchingTest::SetUp();
+        WriteSettingsFile("[WLan Utility]\r\nTandrelTitle=Window test\r\nModel_Name=TQ318n\r\n[" + g_UiConfigSection +
+                          "]\r\nAP_WPA2_ENABLE=1\r\n");
+        ASSERT_NO_FATAL_FAILURE(Start(kSharingStation));
+        WriteSetting("DoICS", "1");
+        g_SwMode = 1;
+        dlg_->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SOFTAP_BUTTON, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(::GetDlgItem(dlg_->m_hWnd, IDC_SOFTAP_BUTTON)));
+        ASSERT_TRUE(g_pSoftAPPage && g_pSoftAPPage->IsWindowVisible());
+    }
+
+    HWND Control(int id) const { return ::GetDlgItem(g_pSoftAPPage->m_hWnd, id); }
+    void Click(int id) const { ::SendMessageA(Control(id), BM_CLICK, 0, 0); }
+    bool Checked() const { return ::SendMessageA(Control(IDC_AP_MODE), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+    // Main-timer ticks until the condition holds; the switch workers run meanwhile.
+    bool TickUntil(const std::function<bool()>& condition, DWORD ms = 60000)
+    {
+        return WaitFor([&] {
+            dlg_->SendMessage(WM_TIMER, kMainTimerId, 0);
+            return condition();
+        }, ms);
+    }
+    static bool Serving() { return State("revuvor.count", -1) == "1"; }
+};
+
+TEST_F(SoftApOnMainWindow, TheBoxMakesASharingWpa2AccessPointAndTakesItBack)
+{
+    Click(IDC_AP_MODE);
+    EXPECT_EQ(Setting("nAPtype"), "1");
+    ASSERT_TRUE(TickUntil([] { return State("mode") == "ap" && g_SwitchToAPIdle.IsSet(); })) << State("mode");
+    ASSERT_TRUE(TickUntil([] { return State("sharing.public", -1) == "LAN A" && g_PublicNicIdle.IsSet(); }))
+        << "the timer's refresh shared nothing: " << State("sharing.public", -1);
+    EXPECT_TRUE(TickUntil(Serving)) << State("revuvor.log", -1);
+    HWND list = Control(IDC_AP_CONNECTIONS);
+    ASSERT_EQ(ListView_GetItemCount(list), 2);
+
+    // WPA2-PSK with a passphrase, applied with the shared connection chosen.
+    HWND auth = Control(IDC_AUTH);
+    int wpa2 = static_cast<int>(::SendMessageA(auth, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                               reinterpret_cast<LPARAM>("WPA2-PSK")));
+    ASSERT_GE(wpa2, 0);
+    ::SendMessageA(auth, CB_SETCURSEL, static_cast<WPARAM>(wpa2), 0);
+    g_pSoftAPPage->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_AUTH, CBN_SELCHANGE), reinterpret_cast<LPARAM>(auth));
+    ::SetWindowTextA(Control(IDC_NETWORK_KEY), "correct horse battery");
+    ::SetWindowTextA(Control(IDC_CONFIRM_KEY), "correct horse battery");
+    ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    {
+        MessageBoxCatcher catcher(dlg_->m_hWnd);
+        Click(IDOK);
+        EXPECT_TRUE(catcher.Caught().empty()) << catcher.Caught().front().text;
+    }
+    // The driver's codes of WPA2-PSK with AES.
+    ASSERT_TRUE(TickUntil([] { return State("committed.authmode") == "4" && State("committed.encstatus") == "6"; }))
+        << "the beacon is not WPA2-PSK: " << State("committed.authmode") << "/" << State("committed.encstatus");
+    ProfileRecord stored = {};
+    LoadAPProfile(&stored);
+    EXPECT_STREQ(stored.Passphrase, "correct horse battery");
+    std::string storedKey;
+    for (uint8_t byte : stored.Psk) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02X", byte);
+        storedKey += digits;
+    }
+    std::string beaconKey = State("ap.key");
+    std::transform(beaconKey.begin(), beaconKey.end(), beaconKey.begin(), ::toupper);
+    EXPECT_EQ(beaconKey, storedKey) << "the beacon's key is not the stored passphrase's";
+    EXPECT_EQ(State("mode"), "ap");
+    EXPECT_EQ(State("sharing.public", -1), "LAN A");
+
+    // Off: a station again, nothing shared, nothing served.
+    Click(IDC_AP_MODE);
+    EXPECT_EQ(Setting("nAPtype"), "0");
+    ASSERT_TRUE(TickUntil([] { return State("mode") == "station" && WaitIdle(0); })) << State("mode");
+    EXPECT_EQ(State("sharing.public", -1), "");
+    EXPECT_TRUE(TickUntil([] { return State("revuvor.count", -1) == "0"; })) << State("revuvor.log", -1);
+    EXPECT_EQ(OwnDhcpServers(), 0);
+}
+
+TEST_F(SoftApOnMainWindow, OffWhileTheSharingThreadIsBlockedLetsItEndByItselfThenSwitches)
+{
+    Click(IDC_AP_MODE);
+    ASSERT_TRUE(TickUntil([] { return State("mode") == "ap" && g_SwitchToAPIdle.IsSet(); }));
+    Sim_SetFault("VimburyOrd2", SIM_FAULT_BLOCK, 1, 0);
+    ASSERT_TRUE(TickUntil([] { return Sim_FindCall("VimburyOrd2(1,", 0) >= 0; })) << "no sharing set-up began";
+    EXPECT_FALSE(g_PublicNicIdle.IsSet());
+
+    // The click waits, dispatching, for the thread; a second click meanwhile changes nothing.
+    HWND box = Control(IDC_AP_MODE);
+    CWnd::PostCall(box, [box] { ::SendMessageA(box, BM_CLICK, 0, 0); });
+    CWnd::PostCall(box, [] { Sim_ReleaseFault("VimburyOrd2"); });
+    Click(IDC_AP_MODE);
+    EXPECT_FALSE(Checked()) << "the second click put the box back";
+    EXPECT_TRUE(g_PublicNicIdle.IsSet()) << "the station switch began before the thread let go";
+    EXPECT_EQ(g_SwMode, 1);
+    EXPECT_EQ(CountCalls("VimburyOrd5"), 0) << "the cancelled set-up went on";
+    ASSERT_TRUE(TickUntil([] { return State("mode") == "station" && WaitIdle(0); }));
+    EXPECT_FALSE(g_IcsReady);
+    EXPECT_EQ(State("sharing.public", -1), "");
 }
 }  // namespace
