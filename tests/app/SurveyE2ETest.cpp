@@ -367,3 +367,25 @@ TEST_F(SurveyE2E, AMixedNetworkAsksForItsKeyOnceAndLinksItsStoredProfileAfterwar
     EXPECT_TRUE(Eventually([] { return World("link.ssid") == "Mixed"; })) << LastCalls();
     EXPECT_EQ(Stored().size(), stored.size());
 }
+
+TEST_F(SurveyE2E, QuitWhileASurveyIsBlockedEndsWithinTheExitBound)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSurvey());
+    const int before = Sim_GetCallCount();
+    ASSERT_TRUE(Sim_SetFault("QV_SiteSurveyEx", SIM_FAULT_BLOCK, 1, 0));
+    HWND refresh = ::GetDlgItem(survey_, IDC_SURVEY_REFRESH);
+    ::PostMessageA(survey_, WM_COMMAND, MAKEWPARAM(IDC_SURVEY_REFRESH, BN_CLICKED), reinterpret_cast<LPARAM>(refresh));
+    ASSERT_TRUE(Eventually([&] { return Sim_FindCall("QV_SiteSurveyEx", before) >= 0; })) << "no survey";
+
+    // The exit waits for the survey at most its bound (3 s, with 2.5 s for a link thread).
+    constexpr UINT kTrayQuit = 32773;
+    constexpr DWORD kBoundsMs = 2500 + 3000;
+    const ULONGLONG start = ::GetTickCount64();
+    ::PostMessageA(window_, WM_COMMAND, kTrayQuit, 0);
+    EXPECT_TRUE(WaitForExit(process_, 4 * kBoundsMs)) << "Quit waited for the blocked survey";
+    DWORD code = 1;
+    ::GetExitCodeProcess(process_, &code);
+    EXPECT_EQ(code, 0u) << "after " << ::GetTickCount64() - start << " ms";
+    EXPECT_EQ(Sim_FindCall("QV_SiteSurveyEx", Sim_FindCall("QV_SiteSurveyEx", before) + 1), -1);
+    Sim_ReleaseFault("QV_SiteSurveyEx");
+}
