@@ -5,6 +5,7 @@
 //   survey_bench.exe <runs>
 #include "app/TandrelApp.h"
 #include "app/TandrelDlg.h"
+#include "bench/Clock.h"
 #include "engine/Globals.h"
 #include "engine/Platform.h"
 #include "engine/Settings.h"
@@ -24,18 +25,6 @@
 #include <vector>
 
 namespace {
-double NowMs()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        ::QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    ::QueryPerformanceCounter(&now);
-    return now.QuadPart * 1000.0 / frequency.QuadPart;
-}
-
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());

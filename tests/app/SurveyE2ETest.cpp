@@ -6,6 +6,7 @@
 #include "engine/ProfileStore.h"
 #include "resources/resource.h"
 #include "sim/SimControl.h"
+#include "tests/support/E2EWorld.h"
 #include "tests/support/ProfileRecords.h"
 #include "tests/support/ProgramFolder.h"
 #include "tests/support/WindowTest.h"
@@ -40,31 +41,10 @@ const char kAir[] =
     "[Network11]\nSsid=Backyard\nBssid=00:1A:2B:3C:00:0B\nChannel=4\nSignal=60\nSecurity=open\n"
     "[Network12]\nSsid=A&B\nBssid=00:1A:2B:3C:00:0C\nChannel=5\nSignal=55\nSecurity=open\n";
 
-bool Eventually(const std::function<bool()>& condition, DWORD ms = kDeadline)
+using ::Eventually;
+bool Eventually(const std::function<bool()>& condition)
 {
-    for (DWORD waited = 0; waited < ms; waited += 20, ::Sleep(20)) {
-        if (condition())
-            return true;
-    }
-    return condition();
-}
-
-std::string World(const char* key)
-{
-    char text[256] = {};
-    Sim_GetState(0, key, text, sizeof text);
-    return text;
-}
-
-std::string LastCalls(int count = 60)
-{
-    std::string calls;
-    char text[300];
-    for (int i = std::max(0, Sim_GetCallCount() - count); i < Sim_GetCallCount(); ++i) {
-        if (Sim_GetCall(i, text, sizeof text, nullptr, nullptr, nullptr))
-            calls += std::string(text) + "\n";
-    }
-    return calls;
+    return ::Eventually(condition, kDeadline);
 }
 
 // A list view of another process, through a block of that process's memory.
@@ -145,18 +125,6 @@ private:
     HWND list_;
     void* block_ = nullptr;
 };
-
-// Green pixels: the default mark's overlay.
-int Greens(const Screenshot& shot, const RECT& r)
-{
-    int n = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) {
-            COLORREF p = shot.At(x, y);
-            n += GetGValue(p) > 130 && GetRValue(p) < 90 && GetBValue(p) < 110;
-        }
-    return n;
-}
 
 class SurveyE2E : public testing::Test {
 protected:
@@ -291,10 +259,10 @@ TEST_F(SurveyE2E, ListsTheAirSortedWithSecurityTextsAndTheLinkedRowMarked)
         return r;
     };
     const RECT marked = iconInWindow(linked), plain = iconInWindow(list_->RowOf("Backyard", ""));
-    Screenshot shot = CaptureWhen(window_, [&](const Screenshot& s) { return Greens(s, marked) > 10; }, kDeadline);
+    Screenshot shot = CaptureWhen(window_, [&](const Screenshot& s) { return CountMarkGreens(s, marked) > 10; }, kDeadline);
     shot.Save("tandrel-survey-page");
-    EXPECT_GT(Greens(shot, marked), 10);
-    EXPECT_EQ(Greens(shot, plain), 0);
+    EXPECT_GT(CountMarkGreens(shot, marked), 10);
+    EXPECT_EQ(CountMarkGreens(shot, plain), 0);
     RECT rows;
     ::GetWindowRect(list, &rows);
     ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&rows), 2);
