@@ -2,6 +2,8 @@
 // of each in turn, and prints each one's median in ms.
 //   start_timer.exe <runs> <exe> <close message> [<exe> <close message> ...]
 // A program is ended after each run by posting it the close message (decimal).
+#include "Clock.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -30,18 +32,6 @@ BOOL CALLBACK FindVisible(HWND hwnd, LPARAM lp)
         }
     }
     return TRUE;
-}
-
-double NowMs()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        ::QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    ::QueryPerformanceCounter(&now);
-    return now.QuadPart * 1000.0 / frequency.QuadPart;
 }
 
 // One run: ms to the visible window, or a negative number when none showed.

@@ -6,6 +6,7 @@
 #include "engine/ProfileStore.h"
 #include "sim/SimControl.h"
 #include "tests/support/ProgramFolder.h"
+#include "tests/support/E2EWorld.h"
 #include "tests/support/ProfileRecords.h"
 
 #include <gtest/gtest.h>
@@ -18,34 +19,6 @@
 namespace {
 constexpr char kDriverPath[] = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972}\\0042";
 constexpr DWORD kLinkDeadline = 60000;  // a busy machine runs the program's ticks late
-
-bool Eventually(const std::function<bool()>& condition, DWORD ms)
-{
-    for (DWORD waited = 0; waited < ms; waited += 20, ::Sleep(20)) {
-        if (condition())
-            return true;
-    }
-    return condition();
-}
-
-std::string World(const char* key)
-{
-    char text[256] = {};
-    Sim_GetState(0, key, text, sizeof text);
-    return text;
-}
-
-// The world's last calls, for a failure's message.
-std::string LastCalls(int count = 60)
-{
-    std::string calls;
-    char text[300];
-    for (int i = std::max(0, Sim_GetCallCount() - count); i < Sim_GetCallCount(); ++i) {
-        if (Sim_GetCall(i, text, sizeof text, nullptr, nullptr, nullptr))
-            calls += std::string(text) + "\n";
-    }
-    return calls;
-}
 
 bool Linked()
 {

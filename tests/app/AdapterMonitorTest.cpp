@@ -9,12 +9,14 @@
 #include "engine/Platform.h"
 #include "engine/Settings.h"
 #include "pages/NoAdapterView.h"
+#include "pages/WLanAvailableNetworkPage.h"
 #include "pages/WLanNormalSCPage.h"
 #include "sim/SimControl.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/MessageBoxCatcher.h"
 #include "tests/support/ProfileRecords.h"
 #include "tests/support/SimAdapter.h"
+#include "tests/support/SurveyThread.h"
 
 #include <fstream>
 #include <sstream>
@@ -538,4 +540,47 @@ TEST_F(AdapterMonitor, TheCompanionHearsOnceThatTheAdapterIsReadyAndItsLinkReque
     EXPECT_EQ(g_readyNotices, 1);
     EXPECT_FALSE(g_NotifyCompanion);
     EXPECT_STREQ(request, "0");
+}
+
+TEST_F(AdapterMonitor, AnAdapterStartEndsABlockedSurveyWhoseLateResultChangesNothing)
+{
+    ASSERT_TRUE(Sim_ResetWorld(Scenario().c_str()));
+    ASSERT_NO_FATAL_FAILURE(StartThroughTheTimer());
+    ASSERT_TRUE(Sim_AddFaultStep("QV_SiteSurveyEx", SIM_FAULT_BLOCK, 1, 0, "entries[0].Ssid=\"STALE\""));
+    dlg_->OnSurvey();
+    HANDLE stale = RunningSurveyThread();
+    ASSERT_NE(stale, nullptr);
+    ASSERT_TRUE(WaitFor([] { return Sim_FindCall("QV_SiteSurveyEx", 0) >= 0; }));
+
+    // The adapter starts again (the library stopped, as a removal leaves it).
+    const int before = Sim_GetCallCount();
+    bProtocolDriverInitialized = false;
+    {
+        TimeScale fast(0.02);
+        dlg_->OnDblclk();
+    }
+    ASSERT_TRUE(bProtocolDriverInitialized) << Log();
+    EXPECT_GE(Sim_FindCall("QV_Initialize(", before), 0);
+    EXPECT_TRUE(g_SurveyIdle.IsSet());
+    EXPECT_FALSE(bDOSiteSurveyThread);
+    EXPECT_EQ(g_pSurveyThread.load(), nullptr);
+    EXPECT_EQ(::WaitForSingleObject(stale, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the survey thread was ended";
+
+    // The next survey runs at once; the old one, released, ends by itself and changes nothing.
+    CWLanAvailableNetworkPage* page = g_pSurveyPage;
+    page->StartSiteSurvey();
+    auto listsTheAir = [&] {
+        return g_SurveyIdle.IsSet() && page->EntryCount() == 1 && page->m_List.GetItemCount() == 1 &&
+               page->m_List.GetItemText(0, 0) == "CafeOpen";
+    };
+    ASSERT_TRUE(WaitFor(listsTheAir, 30000)) << CallsFrom(before);
+    Sim_ReleaseFault("QV_SiteSurveyEx");
+    ASSERT_EQ(::WaitForSingleObject(stale, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+    DWORD code = 1;
+    ::GetExitCodeThread(stale, &code);
+    EXPECT_EQ(code, 0u);
+    ::CloseHandle(stale);
+    Settle();
+    EXPECT_TRUE(listsTheAir());
+    EXPECT_TRUE(g_SurveyIdle.IsSet());
 }

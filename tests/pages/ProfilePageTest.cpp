@@ -500,19 +500,10 @@ TEST_F(ProfilePageTest, TheDefaultRowWearsTheMark)
         ::MapWindowPoints(List().m_hWnd, page_.m_hWnd, reinterpret_cast<POINT*>(&r), 2);
         return r;
     };
-    auto greens = [](const Screenshot& shot, RECT r) {
-        int n = 0;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x) {
-                COLORREF p = shot.At(x, y);
-                n += GetGValue(p) > 130 && GetRValue(p) < 90 && GetBValue(p) < 110;
-            }
-        return n;
-    };
     RECT plain = iconRect(0), marked = iconRect(1);
-    Screenshot shot = CaptureWhen(page_.m_hWnd, [&](const Screenshot& s) { return greens(s, marked) > 10; });
+    Screenshot shot = CaptureWhen(page_.m_hWnd, [&](const Screenshot& s) { return CountMarkGreens(s, marked) > 10; });
     shot.Save("profile_page");
-    EXPECT_GT(greens(shot, marked), 10);
-    EXPECT_EQ(greens(shot, plain), 0);
+    EXPECT_GT(CountMarkGreens(shot, marked), 10);
+    EXPECT_EQ(CountMarkGreens(shot, plain), 0);
 }
 }  // namespace

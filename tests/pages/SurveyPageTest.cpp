@@ -10,6 +10,7 @@
 #include "resources/resource.h"
 #include "sim/SimControl.h"
 #include "tests/pages/PageTest.h"
+#include "tests/support/SurveyThread.h"
 #include "tests/support/WindowTest.h"
 
 #include <gtest/gtest.h>
@@ -198,17 +199,6 @@ TEST_F(SurveyPageTest, ANegativeCountListsNothing)
     Settle();
     EXPECT_EQ(page_.m_List.GetItemCount(), 0);
     EXPECT_EQ(page_.EntryCount(), 0);
-}
-
-// The thread of a survey, duplicated while it runs so that its end can be seen.
-HANDLE RunningSurveyThread()
-{
-    HANDLE copy = nullptr;
-    WaitFor([&] {
-        CWinThread* t = g_pSurveyThread;
-        return t && ::DuplicateHandle(::GetCurrentProcess(), t->m_hThread, ::GetCurrentProcess(), &copy, SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, 0);
-    });
-    return copy;
 }
 
 TEST_F(SurveyPageTest, ALateSurveyIsReplacedByRefreshAndItsLateResultChangesNothing)

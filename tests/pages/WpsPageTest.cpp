@@ -2,15 +2,18 @@
 // their time-outs and the overlap, the adapter's button, and what the page shows.
 #include "engine/Calvora.h"
 #include "engine/Globals.h"
+#include "engine/ProfileStore.h"
 #include "pages/WLanGeneralPage.h"
 #include "pages/WLanNormalSCPage.h"
 #include "resources/resource.h"
 #include "sim/SimControl.h"
 #include "tests/app/MainWindowFixture.h"
 #include "tests/support/MessageBoxCatcher.h"
+#include "tests/support/ProfileRecords.h"
 #include "tests/support/SimAdapter.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,6 +73,26 @@ protected:
         page_->OnPBC();
     }
     bool Idle() { return !g_WpsPinRun.IsSet() && !g_WpsPbcRun.IsSet(); }
+    // The SSID of the stored default profile ("" when none), and the world's link.
+    static std::string StoredDefault()
+    {
+        std::vector<ProfileRecord> records(kMaxProfiles);
+        const int count = ReadProfileList(records.data());
+        const int at = FindDefaultProfile(records.data(), count);
+        return at >= 0 ? records[at].Ssid : "";
+    }
+    static std::string LinkedSsid()
+    {
+        char ssid[64] = {};
+        Sim_GetState(0, "link.ssid", ssid, sizeof ssid);
+        return ssid;
+    }
+    // The credential's network stored as the default and the adapter associated with it.
+    void ExpectStoredAndLinked()
+    {
+        EXPECT_TRUE(WaitFor([] { return StoredDefault() == "HomeNet"; }, kLong)) << "stored default: " << StoredDefault();
+        EXPECT_TRUE(WaitFor([] { return LinkedSsid() == "HomeNet"; }, kLong)) << "linked: " << LinkedSsid();
+    }
 
     CWLanNormalSCPage* page_ = nullptr;
 };
@@ -101,10 +124,16 @@ TEST_F(WpsPageTest, PinRunWithTheShownPinEndsOnTheStatusPage)
     ASSERT_NE(wps, std::string::npos) << calls;
     EXPECT_NE(calls.find(pin, wps), std::string::npos) << calls;
     EXPECT_GE(CountCalls("QV_WS2_stop", first), 1);
+    ExpectStoredAndLinked();
 }
 
-TEST_F(WpsPageTest, WrongPinTimesOutWithTheBox)
+TEST_F(WpsPageTest, WrongPinTimesOutWithTheBoxAndLinksTheFormerDefaultAgain)
 {
+    ProfileRecord former = OpenProfile("Other", "A&B", 11);
+    former.SetDefault(1);
+    WriteProfileList(&former, 1);
+    g_ProfileListRead = false;
+    ASSERT_EQ(LinkedSsid(), "");
     Sim_SetNetworkValue(kHomeNet, "WpsPin", "22222222");
     MessageBoxCatcher boxes(dlg_->m_hWnd);
     TimeScale fast(0.01);
@@ -118,6 +147,8 @@ TEST_F(WpsPageTest, WrongPinTimesOutWithTheBox)
     EXPECT_TRUE(Enabled(IDC_WPS_PIN));
     EXPECT_FALSE(g_bDoing_WPS);
     EXPECT_EQ(g_PinTicks, 0);
+    EXPECT_TRUE(WaitFor([] { return LinkedSsid() == "A&B"; }, kLong)) << "linked: " << LinkedSsid();
+    EXPECT_EQ(StoredDefault(), "A&B");
 }
 
 TEST_F(WpsPageTest, PushButtonWithOneAccessPointInItsWindowLinks)
@@ -131,6 +162,7 @@ TEST_F(WpsPageTest, PushButtonWithOneAccessPointInItsWindowLinks)
     EXPECT_EQ(CountCalls("QV_GetPIN_WS2", first), 1);
     EXPECT_NE(CallsFrom(first).find("QV_Debug_Methodflag(2)"), std::string::npos);
     EXPECT_FALSE(g_bDoing_WPS);
+    ExpectStoredAndLinked();
 }
 
 TEST_F(WpsPageTest, TwoAccessPointsInTheirWindowsOverlapAndLockThePbcButton)

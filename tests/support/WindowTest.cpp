@@ -231,3 +231,14 @@ ColourAnswer AskColours(HWND to, UINT msg, HWND about)
     ::ReleaseDC(nullptr, screen);
     return answer;
 }
+
+int CountMarkGreens(const Screenshot& shot, const RECT& r)
+{
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            COLORREF p = shot.At(x, y);
+            n += GetGValue(p) > 130 && GetRValue(p) < 90 && GetBValue(p) < 110;
+        }
+    return n;
+}

@@ -37,6 +37,8 @@ Screenshot CaptureWhen(HWND hwnd, const std::function<bool(const Screenshot&)>& 
 
 // The GDI objects the process holds.
 int CountGdiObjects();
+// Pixels of the rectangle in the default mark's green (the overlay of a default or linked row).
+int CountMarkGreens(const Screenshot& shot, const RECT& r);
 
 // Dispatches messages until the condition holds or the real time runs out.
 bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 5000);
