@@ -15,6 +15,7 @@ struct Worker
 {
     HANDLE Thread = nullptr;
     HANDLE Exit = nullptr;       // this start's own exit signal
+    HANDLE Published = nullptr;  // set once the worker is its kind's current one
     LONG References = 0;
     int Kind = 0;
     P2PWorkerProc Proc = nullptr;
@@ -50,6 +51,7 @@ void Release(Worker* w)
     if (w && ::InterlockedDecrement(&w->References) == 0) {
         ::CloseHandle(w->Thread);
         ::CloseHandle(w->Exit);
+        ::CloseHandle(w->Published);
         delete w;
     }
 }
@@ -74,6 +76,8 @@ DWORD WINAPI WorkerMain(void* argument)
 {
     Worker* w = static_cast<Worker*>(argument);
     t_worker = w;
+    // A stop the procedure asks for at once must find it as its kind's current worker.
+    ::WaitForSingleObject(w->Published, INFINITE);
     HANDLE running = *g_kinds[w->Kind].Running;
     ThreadSignalStarted(running);
     w->Proc(w->Argument);
@@ -150,10 +154,13 @@ P2PStatusCode P2PStartWorker(HANDLE running, P2PWorkerProc proc, void* argument)
     w->Argument = argument;
     w->References = 2;  // the thread's and the kind's
     w->Exit = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    w->Thread = w->Exit ? P2PBeginThread(WorkerMain, w) : nullptr;
+    w->Published = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    w->Thread = w->Exit && w->Published ? P2PBeginThread(WorkerMain, w) : nullptr;
     if (!w->Thread) {
         if (w->Exit)
             ::CloseHandle(w->Exit);
+        if (w->Published)
+            ::CloseHandle(w->Published);
         delete w;
         return P2P_ERROR_FAILED;
     }
@@ -161,6 +168,7 @@ P2PStatusCode P2PStartWorker(HANDLE running, P2PWorkerProc proc, void* argument)
     Worker* previous = k->Current;
     k->Current = w;
     ::ReleaseSRWLockExclusive(&g_workersLock);
+    ::SetEvent(w->Published);
     Release(previous);
     return 0;
 }

@@ -493,11 +493,17 @@ TEST_F(AdapterMonitor, ZeroConfigurationHoldingTheAccessPointIsDisassociatedOnce
     ASSERT_TRUE(Sim_ResetWorld(Scenario("Mode=ap\nZeroConfig=1\n", "ZeroConfigService=1\n").c_str()));
     WriteSetting("nAPtype", "1");
     ASSERT_NO_FATAL_FAILURE(StartThroughTheTimer());
+    {
+        // The timer takes the switch's result and the link it asks for ends first.
+        TimeScale fast(0.02);
+        Tick(4);
+        ASSERT_TRUE(WaitFor([] { return g_LinkThreadDone.IsSet() && !g_APResultPending; }, 10000));
+    }
     // The library keeps reporting zero configuration in charge.
     Sim_SetFault("QV_IsXPConfig", SIM_FAULT_RETURN, 0, 1);
     const int before = Sim_GetCallCount();
     dlg_->UpdateCardState(TRUE);
-    EXPECT_EQ(CountCalls("QV_Disassociate(", before), 1);
+    EXPECT_EQ(CountCalls("QV_Disassociate(", before), 1) << CallsFrom(before);
     EXPECT_EQ(CountCalls("QV_EnableZeroConfig(0)", before), 1);
     char wzc[8] = {};
     ReadSetting("WZC", wzc, kTandrelKey, sizeof wzc);
