@@ -703,6 +703,10 @@ TEST_F(SoftApOnMainWindow, OffWhileTheSharingThreadIsBlockedLetsItEndByItselfThe
     Sim_SetFault("VimburyOrd2", SIM_FAULT_BLOCK, 1, 0);
     ASSERT_TRUE(TickUntil([] { return Sim_FindCall("VimburyOrd2(1,", 0) >= 0; })) << "no sharing set-up began";
     EXPECT_FALSE(g_PublicNicIdle.IsSet());
+    // The held call is the last set-up begun (an earlier one may have ended before the fault).
+    int held = Sim_FindCall("VimburyOrd2(1,", 0);
+    for (int next; (next = Sim_FindCall("VimburyOrd2(1,", held + 1)) >= 0;)
+        held = next;
 
     // The click waits, dispatching, for the thread; a second click meanwhile changes nothing.
     HWND box = Control(IDC_AP_MODE);
@@ -712,7 +716,7 @@ TEST_F(SoftApOnMainWindow, OffWhileTheSharingThreadIsBlockedLetsItEndByItselfThe
     EXPECT_FALSE(Checked()) << "the second click put the box back";
     EXPECT_TRUE(g_PublicNicIdle.IsSet()) << "the station switch began before the thread let go";
     EXPECT_EQ(g_SwMode, 1);
-    EXPECT_EQ(CountCalls("VimburyOrd5"), 0) << "the cancelled set-up went on";
+    EXPECT_EQ(CountCalls("VimburyOrd5", held), 0) << "the cancelled set-up went on";
     ASSERT_TRUE(TickUntil([] { return State("mode") == "station" && WaitIdle(0); }));
     EXPECT_FALSE(g_IcsReady);
     EXPECT_EQ(State("sharing.public", -1), "");
