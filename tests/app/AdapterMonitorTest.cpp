@@ -491,6 +491,8 @@ TEST_F(AdapterMonitor, ZeroConfigurationHoldingTheAccessPointIsDisassociatedOnce
     ASSERT_TRUE(Sim_ResetWorld(Scenario("Mode=ap\nZeroConfig=1\n", "ZeroConfigService=1\n").c_str()));
     WriteSetting("nAPtype", "1");
     ASSERT_NO_FATAL_FAILURE(StartThroughTheTimer());
+    // The access point's link from the start disassociates too: it ends first.
+    ASSERT_TRUE(WaitFor([] { return g_LinkThreadDone.IsSet(); }, 20000)) << "the start's link did not end";
     // The library keeps reporting zero configuration in charge.
     Sim_SetFault("QV_IsXPConfig", SIM_FAULT_RETURN, 0, 1);
     const int before = Sim_GetCallCount();

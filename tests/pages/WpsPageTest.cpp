@@ -304,7 +304,9 @@ TEST_F(WpsPageTest, TheUserInterfaceThreadStaysIdleDuringARun)
 {
     Sim_SetNetworkValue(kHomeNet, "WpsPin", "22222222");
     MessageBoxCatcher boxes(dlg_->m_hWnd);
-    TimeScale fast(0.02);
+    // Fast, but with the page's polls far enough apart that their own work stays a small
+    // share of the run beside a loop that spins.
+    TimeScale fast(0.05);
     auto cpu = [] {
         FILETIME created, exited, kernel, user;
         ::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user);
