@@ -78,10 +78,7 @@ int main(int argc, char** argv)
     const std::string folder = exe.substr(0, exe.find_last_of('\\'));
     g_InstallName = folder.substr(folder.find_last_of('\\') + 1);
     ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, PerInstallKeyPath().c_str());
-    std::snprintf(g_DriverPath, sizeof g_DriverPath, "%s", kDriverPath);
-    ProfileRecord home = OpenProfile("Home", "HomeNet", 6);
-    home.SetDefault(1);
-    WriteProfileList(&home, 1);
+    StoreDefaultProfile(g_InstallName, kDriverPath, "Home", "HomeNet", 6);
 
     STARTUPINFOA si = {sizeof si};
     PROCESS_INFORMATION pi = {};
