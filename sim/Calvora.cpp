@@ -856,8 +856,13 @@ namespace {
 // never while holding the world lock.
 DWORD WINAPI CcxAsker(LPVOID)
 {
+    SimWatchPace pace;
     for (;;) {
-        ::Sleep(20);
+        pace.Pause();
+        const SimWorldMarks marks = SimPeekWorld();
+        pace.Saw(marks.CcxAsked != marks.CcxTaken);
+        if (marks.CcxAsked == marks.CcxTaken)
+            continue;
         QvCcxCallback slot = nullptr;
         uint32_t sequence = 0;
         int index = 0;

@@ -106,8 +106,16 @@ BOOL CALLBACK QueueForWindow(HWND window, LPARAM context)
 // Watches the world's notices and hands each new one to the windows, without the lock.
 DWORD WINAPI DeviceWatcher(LPVOID)
 {
+    SimWatchPace pace;
     for (;;) {
-        ::Sleep(20);
+        pace.Pause();
+        const SimWorldMarks marks = SimPeekWorld();
+        const bool quiet = marks.Epoch == g_epoch && marks.DeviceEvents <= g_delivered;
+        pace.Saw(!quiet);
+        if (quiet) {
+            g_lastLook = SimNowMs();
+            continue;
+        }
         DeviceEvent event{};
         bool have = false;
         {

@@ -5,6 +5,8 @@
 #include "sim/Outputs.h"
 #include "sim/World.h"
 
+#include <windows.h>
+
 #include <cstdint>
 #include <string>
 
@@ -20,6 +22,28 @@
 SIMCORE_API sim::World* SimLockWorld();
 SIMCORE_API void SimUnlockWorld(sim::World* world);
 SIMCORE_API uint64_t SimNowMs();
+
+// What the stand-ins' idle watchers look for, read without the lock: a hint only, what a
+// watcher finds changed it reads again under the lock.
+struct SimWorldMarks
+{
+    uint64_t Epoch;
+    uint32_t DeviceEvents;       // DeviceEventSequence
+    uint32_t CcxAsked, CcxTaken; // the CCX question's Sequence and Taken
+};
+SIMCORE_API SimWorldMarks SimPeekWorld();
+
+// The pause of a stand-in's watcher between two looks: short while the world changes, longer
+// once it has been quiet for a second, so that an idle program wakes seldom.
+class SimWatchPace
+{
+public:
+    void Pause() const { ::Sleep(m_quietLooks < 50 ? 20 : 200); }
+    void Saw(bool change) { m_quietLooks = change ? 0 : m_quietLooks + (m_quietLooks < 50); }
+
+private:
+    unsigned m_quietLooks = 0;
+};
 // Sleeps a world delay through the time scale, without the lock.
 SIMCORE_API void SimSleepWorldMs(int64_t worldMs);
 

@@ -396,7 +396,9 @@ uint64_t SimNowMs()
     return ::GetTickCount64();
 }
 
-World* SimLockWorld()
+namespace {
+// The current binding with one more user, opening the world on first use.
+Binding* UseCurrent()
 {
     Binding* b = nullptr;
     while (!b) {
@@ -407,12 +409,42 @@ World* SimLockWorld()
             ++b->Users;
         ::LeaveCriticalSection(&g_bindLock);
     }
+    return b;
+}
+
+void DropUser(Binding* b)
+{
+    ::EnterCriticalSection(&g_bindLock);
+    bool free = --b->Users == 0 && b->Retired;
+    if (free)
+        g_bindings.erase(std::find(g_bindings.begin(), g_bindings.end(), b));
+    ::LeaveCriticalSection(&g_bindLock);
+    if (free)
+        Dispose(b);
+}
+}  // namespace
+
+World* SimLockWorld()
+{
+    Binding* b = UseCurrent();
     Acquire(b->Mutex);
     World* w = b->View;
     AdvanceWorld(*w, SimNowMs());
     if (g_isTandrel && g_revuvorHidden != (w->RevuvorMissing ? 1 : 0))
         SyncRevuvorFile(w->RevuvorMissing);
     return w;
+}
+
+SimWorldMarks SimPeekWorld()
+{
+    Binding* b = UseCurrent();
+    const World& w = *b->View;
+    const SimWorldMarks marks = {__atomic_load_n(&w.Epoch, __ATOMIC_RELAXED),
+                                 __atomic_load_n(&w.DeviceEventSequence, __ATOMIC_RELAXED),
+                                 __atomic_load_n(&w.Ccx.Sequence, __ATOMIC_RELAXED),
+                                 __atomic_load_n(&w.Ccx.Taken, __ATOMIC_RELAXED)};
+    DropUser(b);
+    return marks;
 }
 
 void SimUnlockWorld(World* world)
@@ -426,13 +458,7 @@ void SimUnlockWorld(World* world)
     if (!b)
         return;
     ::ReleaseMutex(b->Mutex);
-    ::EnterCriticalSection(&g_bindLock);
-    bool free = --b->Users == 0 && b->Retired;
-    if (free)
-        g_bindings.erase(std::find(g_bindings.begin(), g_bindings.end(), b));
-    ::LeaveCriticalSection(&g_bindLock);
-    if (free)
-        Dispose(b);
+    DropUser(b);
 }
 
 void SimSleepWorldMs(int64_t worldMs)

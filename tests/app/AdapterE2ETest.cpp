@@ -43,12 +43,7 @@ protected:
                                      "Security=open\n";
         ASSERT_TRUE(Sim_ResetWorld(scenario.c_str()));
 
-        // The stored default profile of this adapter.
-        g_InstallName = folder_->InstallName();
-        std::snprintf(g_DriverPath, sizeof g_DriverPath, "%s", kDriverPath);
-        ProfileRecord cafe = OpenProfile("Cafe", "CafeOpen", 6);
-        cafe.SetDefault(1);
-        WriteProfileList(&cafe, 1);
+        StoreDefaultProfile(folder_->InstallName(), kDriverPath, "Cafe", "CafeOpen", 6);
     }
     void TearDown() override
     {
@@ -61,9 +56,7 @@ protected:
 
     void Start()
     {
-        process_ = folder_->Start();
-        ASSERT_NE(process_, nullptr);
-        window_ = WaitForWindow(title_, ::GetProcessId(process_), 30000);
+        window_ = folder_->StartWithWindow(title_, &process_);
         ASSERT_NE(window_, nullptr) << "no window titled " << title_;
     }
 

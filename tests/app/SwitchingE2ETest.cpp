@@ -2,8 +2,6 @@
 // switches the adapter, serves the access point's clients and shares a connection; going
 // back to a station leaves nothing of it. Sharing, the access point and the DHCP server
 // program belong to the computer and outlive the program.
-#include "engine/Globals.h"
-#include "engine/ProfileStore.h"
 #include "resources/resource.h"
 #include "sim/SimControl.h"
 #include "tests/support/ProfileRecords.h"
@@ -14,7 +12,6 @@
 #include <commctrl.h>
 #include <tlhelp32.h>
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,29 +49,12 @@ int DhcpServerProcesses()
 }
 
 // The progress pop-up's bar, when a window of the process shows it.
-struct ProgressQuery {
-    DWORD pid;
-    HWND bar;
-};
-
-BOOL CALLBACK FindShownProgress(HWND hwnd, LPARAM lp)
-{
-    auto* q = reinterpret_cast<ProgressQuery*>(lp);
-    DWORD owner = 0;
-    ::GetWindowThreadProcessId(hwnd, &owner);
-    HWND bar = owner == q->pid ? ::GetDlgItem(hwnd, IDC_PROGRESS_BAR) : nullptr;
-    if (bar && ::IsWindowVisible(hwnd)) {
-        q->bar = bar;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 HWND ShownProgressBar(DWORD pid)
 {
-    ProgressQuery q = {pid, nullptr};
-    ::EnumWindows(FindShownProgress, reinterpret_cast<LPARAM>(&q));
-    return q.bar;
+    HWND popup = FindWindowOf(pid, [](HWND hwnd) {
+        return ::GetDlgItem(hwnd, IDC_PROGRESS_BAR) && ::IsWindowVisible(hwnd);
+    });
+    return popup ? ::GetDlgItem(popup, IDC_PROGRESS_BAR) : nullptr;
 }
 
 BOOL CALLBACK FindApModeBox(HWND child, LPARAM lp)
@@ -111,12 +91,7 @@ protected:
         ASSERT_TRUE(Sim_ResetWorld(kStationWorld.c_str()));
         ASSERT_TRUE(Sim_KeepWorld(1));
 
-        // The station's stored default profile.
-        g_InstallName = folder_->InstallName();
-        std::snprintf(g_DriverPath, sizeof g_DriverPath, "%s", kDriverPath);
-        ProfileRecord home = OpenProfile("Home", "HomeNet", 6);
-        home.SetDefault(1);
-        WriteProfileList(&home, 1);
+        StoreDefaultProfile(folder_->InstallName(), kDriverPath, "Home", "HomeNet", 6);
     }
 
     void TearDown() override
@@ -133,9 +108,7 @@ protected:
 
     void Start()
     {
-        process_ = folder_->Start();
-        ASSERT_NE(process_, nullptr);
-        window_ = WaitForWindow(title_, ::GetProcessId(process_), 30000);
+        window_ = folder_->StartWithWindow(title_, &process_);
         ASSERT_NE(window_, nullptr) << "no window titled " << title_;
     }
 

@@ -43,22 +43,20 @@ void DeleteTree(const std::string& dir)
 }
 
 struct WindowQuery {
-    const std::string* title;
+    const std::function<bool(HWND)>* match;
     DWORD pid;
     HWND found;
     int count;
 };
 
-BOOL CALLBACK FindByTitle(HWND hwnd, LPARAM lp)
+BOOL CALLBACK FindMatch(HWND hwnd, LPARAM lp)
 {
     auto* q = reinterpret_cast<WindowQuery*>(lp);
     DWORD owner = 0;
     ::GetWindowThreadProcessId(hwnd, &owner);
     if (q->pid && owner != q->pid)
         return TRUE;
-    char text[256] = {};
-    ::GetWindowTextA(hwnd, text, sizeof text);
-    if (*q->title == text) {
+    if ((*q->match)(hwnd)) {
         q->found = hwnd;
         return FALSE;
     }
@@ -197,13 +195,30 @@ HANDLE ProgramFolder::Start(const std::string& args)
     return info.hProcess;
 }
 
+HWND ProgramFolder::StartWithWindow(const std::string& title, HANDLE* process, DWORD timeoutMs)
+{
+    *process = Start();
+    return *process ? WaitForWindow(title, ::GetProcessId(*process), timeoutMs) : nullptr;
+}
+
+HWND FindWindowOf(DWORD pid, const std::function<bool(HWND)>& match)
+{
+    WindowQuery q = {&match, pid, nullptr, 0};
+    ::EnumWindows(FindMatch, reinterpret_cast<LPARAM>(&q));
+    return q.found;
+}
+
 HWND WaitForWindow(const std::string& title, DWORD pid, DWORD timeoutMs)
 {
+    const std::function<bool(HWND)> titled = [&](HWND hwnd) {
+        char text[256] = {};
+        ::GetWindowTextA(hwnd, text, sizeof text);
+        return title == text;
+    };
     for (DWORD waited = 0;; waited += 20) {
-        WindowQuery q = {&title, pid, nullptr, 0};
-        ::EnumWindows(FindByTitle, reinterpret_cast<LPARAM>(&q));
-        if (q.found || waited >= timeoutMs)
-            return q.found;
+        HWND found = FindWindowOf(pid, titled);
+        if (found || waited >= timeoutMs)
+            return found;
         ::Sleep(20);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ public:
 
     // Starts Tandrel.exe with the arguments; the handle is closed by the destructor.
     HANDLE Start(const std::string& args = "");
+    // Starts it and waits for its window of that title: the window, or null (then *process
+    // may still hold the started copy).
+    HWND StartWithWindow(const std::string& title, HANDLE* process, DWORD timeoutMs = 30000);
 
 private:
     void DropShippedTitle() const;
@@ -36,6 +40,8 @@ private:
     std::vector<HANDLE> processes_;
 };
 
+// The first top-level window of the process (any process when pid is 0) that match takes.
+HWND FindWindowOf(DWORD pid, const std::function<bool(HWND)>& match);
 // The first visible-or-not top-level window with the title that the process owns (any
 // process when pid is 0), waiting up to timeoutMs.
 HWND WaitForWindow(const std::string& title, DWORD pid, DWORD timeoutMs = 15000);
