@@ -103,12 +103,7 @@ BOOL CWLanProfilePage::OnInitDialog()
     g_ProfileSaveCountdown = kIdleCountdown;
     ProfileArray.Count = 0;
 
-    LOGFONTW font = {};
-    font.lfHeight = 15;
-    font.lfCharSet = DEFAULT_CHARSET;
-    font.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
-    std::wcsncpy(font.lfFaceName, kPMingLiUFace, LF_FACESIZE - 1);
-    m_font.CreateFontIndirect(font);
+    CreatePageFont(m_font);
     m_stTitle.SetFont(m_font);
     m_stTitle.SetWindowText(Text("AvailableProfile", "Available Profile(s)"));
 
