@@ -133,6 +133,18 @@ TEST_F(AirTest, AFixedAddressComesAfterItsDelay)
     EXPECT_EQ(State(0, "ipsource"), "fixed");
 }
 
+TEST_F(AirTest, AnAddressTextStaysEmptyForItsScriptedReads)
+{
+    LinkOpen("CafeOpen");
+    ASSERT_TRUE(WaitFor([] { return Ip() != "0.0.0.0"; }));
+    const std::string leased = Ip();
+    ASSERT_TRUE(Sim_ApplyScenario("[Adapter1]\nEmptyIpReads=2"));
+    EXPECT_EQ(Ip(), "");
+    EXPECT_EQ(Ip(), "");
+    EXPECT_EQ(Ip(), leased);
+    EXPECT_EQ(State(0, "ip"), leased) << "the lease itself stays";
+}
+
 TEST_F(AirTest, TheChannelIsTheLinksOnly)
 {
     QV_SetChannel(3);

@@ -93,6 +93,22 @@ Security=wpa-none
 Cipher=tkip
 Passphrase=lonely-pass
 AdHocPeers=0
+[Network13]
+Ssid=CorpSilent
+Bssid=00:00:00:00:01:0D
+Security=wpa2-8021x
+Cipher=aes
+Eap=md5
+Users=alice:secret
+NoAnswer=1
+[Network14]
+Ssid=CorpCode
+Bssid=00:00:00:00:01:0E
+Security=wpa2-8021x
+Cipher=aes
+Eap=md5
+Users=alice:secret
+AuthFailCode=777
 )INI";
 
 struct Profile
@@ -289,6 +305,12 @@ const Row kRows[] = {
     {"802.1X FAST", Eap(16, "secret"), Linked(6)},
     {"802.1X FAST wrong password", Eap(16, "wrong"), EapFailed(301)},
     {"802.1X as ad hoc", Eap(1, "secret", nullptr, 0), kNone},
+    {"802.1X server without an answer", P("CorpSilent", 1, 1, 11, 6, nullptr, nullptr, 0, 9, 1, "alice", "secret"),
+     EapFailed(204)},
+    {"802.1X server with its own failure code", P("CorpCode", 1, 1, 11, 6, nullptr, nullptr, 0, 9, 1, "alice", "wrong"),
+     EapFailed(777)},
+    {"802.1X server with its own failure code and the right password",
+     P("CorpCode", 1, 1, 11, 6, nullptr, nullptr, 0, 9, 1, "alice", "secret"), Linked(6)},
     {"802.1X WPA TKIP", P("CorpTkip", 1, 1, 8, 4, nullptr, nullptr, 0, 6, 1, "alice", "secret"), Linked(4)},
     {"802.1X WPA TKIP wrong password", P("CorpTkip", 1, 1, 8, 4, nullptr, nullptr, 0, 6, 1, "alice", "wrong"),
      EapFailed(500, 5)},

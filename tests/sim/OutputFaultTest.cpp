@@ -9,6 +9,7 @@
 #include "engine/Vimbury.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ Signal=64
 Security=open
 [Connection1]
 Name=Local Area Connection
+[CaCert1]
+Name=Root
+Url=ca://root
 )INI";
 
 class OutputFaultTest : public SimTest
@@ -190,6 +194,81 @@ TEST_F(OutputFaultTest, WpsStatusesFollowTheirScript)
     EXPECT_EQ(QV_Check_Session_Overlap(), 0);
     EXPECT_EQ(QV_Check_Session_Overlap(), 1);
     EXPECT_EQ(QV_Check_Session_Overlap(), 0) << "the script is spent";
+}
+
+// Texts that fill their whole field without NUL, as a caller meets them: a survey SSID,
+// the link's SSID, names of 128 bytes from Vimbury, a CA URL of 100 characters.
+TEST_F(OutputFaultTest, TextsCanFillTheirWholeFieldWithoutTerminator)
+{
+    struct Form
+    {
+        const char* Function;
+        const char* Place;
+        size_t Size;
+        std::function<std::string()> Read;  // the bytes the caller finds at the place
+    };
+    const Form forms[] = {
+        {"QV_SiteSurveyEx", "entries[0].Ssid", 33,
+         [] {
+             std::vector<SiteSurveyEntry> entries(100);
+             QV_SiteSurveyEx(entries.data(), 0);
+             return std::string(entries[0].Ssid, 33);
+         }},
+        {"QV_GetSSID", "ssid", 33,
+         [] {
+             char ssid[40] = {};
+             QV_GetSSID(ssid);
+             return std::string(ssid, 33);
+         }},
+        {"QV_GetStatusLinkInfo", "ssid", 33,
+         [] {
+             int state, type;
+             char ssid[40] = {};
+             unsigned char bssid[6];
+             QV_GetStatusLinkInfo(&state, &type, ssid, bssid);
+             return std::string(ssid, 33);
+         }},
+        {"VimburyOrd1", "entries[0].ConnectionName", 128,
+         [] {
+             IcsConnectionEntry entries[10] = {};
+             int count = 0;
+             VimburyOrd1("{11111111-2222-3333-4444-555555555555}", entries, &count, 1);
+             return std::string(entries[0].ConnectionName, 128);
+         }},
+        {"VimburyOrd1", "entries[0].DeviceName", 128,
+         [] {
+             IcsConnectionEntry entries[10] = {};
+             int count = 0;
+             VimburyOrd1("{11111111-2222-3333-4444-555555555555}", entries, &count, 1);
+             return std::string(entries[0].DeviceName, 128);
+         }},
+        {"VimburyOrd4", "name", 128,
+         [] {
+             char name[128] = {};
+             VimburyOrd4(name, sizeof name);
+             return std::string(name, 128);
+         }},
+        {"Get_Hi_Speed_Adapter", "name", 128,
+         [] {
+             char info[32], name[128] = {};
+             Get_Hi_Speed_Adapter(info, name);
+             return std::string(name, 128);
+         }},
+        {"QV_Get_Cert_CA_URL", "url", 100,
+         [] {
+             char url[100] = {};
+             int length = sizeof url;
+             QV_Get_Cert_CA_URL(QV_Get_Cert_CA_List(), url, &length);
+             return std::string(url, 100);
+         }},
+    };
+    LinkCafe();
+    for (const Form& f : forms) {
+        SCOPED_TRACE(std::string(f.Function) + " " + f.Place);
+        Step(f.Function, SIM_FAULT_NONE, 1, 0, std::string(f.Place) + "=hex:" + std::string(2 * f.Size, '4'));
+        EXPECT_EQ(f.Read(), std::string(f.Size, 'D'));
+        EXPECT_NE(f.Read(), std::string(f.Size, 'D')) << "once only";
+    }
 }
 
 TEST_F(OutputFaultTest, PinsCanComeShort)
