@@ -144,6 +144,17 @@ constexpr FieldInfo kConnectionFields[] = {
 constexpr TypeInfo kConnection = RecordOf(sizeof(IcsConnectionEntry), kConnectionFields);
 constexpr TypeInfo kConnections = ArrayOf(kConnection, 10);
 
+// The driver's channel list answer and the service's profile document.
+constexpr TypeInfo kBytes2 = Bytes(2);
+constexpr TypeInfo kBytes63 = Bytes(63);
+constexpr TypeInfo kBytes2201 = Bytes(2201);
+constexpr FieldInfo kChannelAnswerFields[] = {
+    {"Count", 0, &kU8},
+    {"Channels", 1, &kBytes63},
+};
+constexpr TypeInfo kChannelAnswer = RecordOf(64, kChannelAnswerFields);
+constexpr TypeInfo kProfileDocument = Bytes(2 * (kMaxProfileXml - 1));
+
 struct OutputInfo
 {
     const char* Function;
@@ -201,12 +212,58 @@ constexpr OutputInfo kOutputs[] = {
     {"VimburyOrd4", "name", &kBytes128},
     {"Get_Hi_Speed_Adapter", "info", &kBytes32},
     {"Get_Hi_Speed_Adapter", "name", &kBytes128},
+
+    // The Native Wi-Fi service: the document WlanGetProfile returns (UTF-16, within the
+    // stored document's length; its NUL stays), and the answers of the Wi-Fi Direct driver's commands under their fault
+    // names ("Ihv.0E", "Oid.FF0101BC"; a port's "@n" names the same arguments): the answer
+    // and the byte count returned.
+    {"WlanGetProfile", "document", &kProfileDocument},
+    {"Ihv.01", "output", &kU8},
+    {"Ihv.01", "returned", &kI32},
+    {"Ihv.07", "output", &kU8},
+    {"Ihv.07", "returned", &kI32},
+    {"Ihv.0D", "output", &kI32},
+    {"Ihv.0D", "returned", &kI32},
+    {"Ihv.0E", "output", &kChannelAnswer},
+    {"Ihv.0E", "returned", &kI32},
+    {"Ihv.10", "output", &kBytes6},
+    {"Ihv.10", "returned", &kI32},
+    {"Ihv.12", "output", &kU8},
+    {"Ihv.12", "returned", &kI32},
+    {"Ihv.14", "output", &kU8},
+    {"Ihv.14", "returned", &kI32},
+    {"Ihv.16", "output", &kI32},
+    {"Ihv.16", "returned", &kI32},
+    {"Ihv.18", "output", &kBytes33},
+    {"Ihv.18", "returned", &kI32},
+    {"Ihv.1E", "output", &kBytes33},
+    {"Ihv.1E", "returned", &kI32},
+    {"Ihv.20", "output", &kBytes2},
+    {"Ihv.20", "returned", &kI32},
+    {"Ihv.21", "output", &kBytes2201},
+    {"Ihv.21", "returned", &kI32},
+    {"Ihv.23", "output", &kBytes6},
+    {"Ihv.23", "returned", &kI32},
+    {"Oid.FF0101BC", "output", &kChannelAnswer},
+    {"Oid.FF0101BC", "returned", &kI32},
 };
+
+// A driver command's fault name without its port: "Ihv.0E@2" has the arguments of "Ihv.0E".
+std::string WithoutPort(const char* function)
+{
+    std::string name = function;
+    size_t at = name.rfind('@');
+    if (at != std::string::npos && at + 1 < name.size() &&
+        name.find_first_not_of("0123456789", at + 1) == std::string::npos)
+        name.erase(at);
+    return name;
+}
 
 const OutputInfo* FindOutput(const char* function, const std::string& argument)
 {
+    const std::string name = WithoutPort(function);
     for (const OutputInfo& o : kOutputs)
-        if (std::strcmp(o.Function, function) == 0 && argument == o.Argument)
+        if (name == o.Function && argument == o.Argument)
             return &o;
     return nullptr;
 }

@@ -3,6 +3,7 @@
 #include "sim/WlanWorld.h"
 
 #include "engine/VendorRecords.h"
+#include "sim/Outputs.h"
 #include "sim/World.h"
 
 #include <algorithm>
@@ -510,15 +511,14 @@ std::vector<uint8_t> OwnDescriptor(const WlanWorld& w, const WlanInterface& i)
 }
 
 uint32_t OidRequest(World& world, WlanInterface& i, int iface, const uint8_t* data, uint32_t available,
-                    std::vector<uint8_t>& output)
+                    std::vector<uint8_t>& output, char (&name)[24], FaultAction& fault)
 {
     WlanWorld& w = world.Wlan;
     if (available < 20)
         return kWlanInvalidParameter;
     uint32_t type = GetU32(data), oid = GetU32(data + 4), length = GetU32(data + 16);
-    char name[24];
     std::snprintf(name, sizeof name, "Oid.%08X", oid);
-    FaultAction fault = TakeDriverFault(world, name, iface);
+    fault = TakeDriverFault(world, name, iface);
     if (fault.Mode == kFaultFail)
         return static_cast<uint32_t>(fault.Value);
     uint32_t result = kWlanOk;
@@ -734,8 +734,12 @@ uint32_t ExecuteRequest(World& world, int iface, const uint8_t* in, uint32_t inS
     const uint8_t* data = in + 12;
     std::vector<uint8_t> output;
     uint32_t result;
+    char name[24] = "";
+    FaultAction fault;
     if (code == kDriverOidCommand) {
-        result = OidRequest(world, i, iface, data, inSize - 12, output);
+        result = OidRequest(world, i, iface, data, inSize - 12, output, name, fault);
+        if (fault.Mode == kFaultFail)
+            return result;
     } else {
         uint32_t nn = code - kDriverCommandBase;
         CommandSpec spec;
@@ -743,9 +747,8 @@ uint32_t ExecuteRequest(World& world, int iface, const uint8_t* in, uint32_t inS
             return kWlanNotSupported;
         if (spec.In >= 0 && length != static_cast<uint32_t>(spec.In))
             return kWlanInvalidParameter;
-        char name[16];
         std::snprintf(name, sizeof name, "Ihv.%02X", nn);
-        FaultAction fault = TakeDriverFault(world, name, iface);
+        fault = TakeDriverFault(world, name, iface);
         if (fault.Mode == kFaultFail)
             return static_cast<uint32_t>(fault.Value);
         result = Command(world, i, nn, data, length, output, now);
@@ -756,9 +759,13 @@ uint32_t ExecuteRequest(World& world, int iface, const uint8_t* in, uint32_t inS
         if (returned)
             *returned = static_cast<uint32_t>(output.size());
         if (outSize < output.size())
-            return kWlanInsufficientBuffer;
-        std::memcpy(out, output.data(), output.size());
+            result = kWlanInsufficientBuffer;
+        else
+            std::memcpy(out, output.data(), output.size());
     }
+    // The fault step's outputs shape the answer and its byte count, within the caller's buffer.
+    ApplyOutputs(name, fault.Outputs, "output", out, outSize);
+    ApplyOutputs(name, fault.Outputs, "returned", returned, sizeof *returned);
     return result;
 }
 

@@ -471,6 +471,7 @@ DWORD WINAPI WlanGetProfile(HANDLE h, const GUID* guid, LPCWSTR name, PVOID rese
                             PDWORD access)
 {
     SIM_CALL(DWORD, G(guid) + "," + W(name) + (flags ? "," + N(*flags) : ",NULL"));
+    SIM_OUTPUTS;
     WlanScope w;
     DWORD rc = CheckHandle(h, w);
     int iface = Interface(w, guid);
@@ -483,6 +484,7 @@ DWORD WINAPI WlanGetProfile(HANDLE h, const GUID* guid, LPCWSTR name, PVOID rese
     auto* text = static_cast<wchar_t*>(Allocate((p.XmlLength + 1) * sizeof(wchar_t)));
     std::memcpy(text, p.Xml, p.XmlLength * sizeof(wchar_t));
     *xml = text;
+    outputs_.Bind("document", text, p.XmlLength * sizeof(wchar_t));
     if (flags)
         *flags = 0;  // an all-user profile
     if (access)

@@ -361,6 +361,34 @@ TEST_F(FrameStart, AdapterIndexesFollowTheDriverAccessLibrarysList)
     EXPECT_FALSE(P2PCalvoraGetAdapterIndex(&index, Guid("{01234567-89AB-CDEF-0123-456789ABCDEF}")));
 }
 
+// The driver-access library's list holds at most 50 names, whatever count it gives: a 51st
+// would be read from the driver names behind them.
+TEST_F(FrameStart, AtMostFiftyAdapterNamesAreRead)
+{
+    const struct
+    {
+        const char* Name;
+        int Count;
+        int DevicePortAt;   // in Names; 50 is DriverNames[0]
+        bool Found;
+    } cases[] = {
+        {"LastOfFifty", 50, 49, true},
+        {"CountAboveFifty", 51, 50, false},
+        {"CountFarAboveFifty", 100000, 50, false},
+    };
+    const std::string other = "\"{01234567-89AB-CDEF-0123-456789ABCDEF}\"", device = std::string("\"") + kDevicePort + "\"";
+    for (const auto& c : cases) {
+        std::string outputs = "list.Count=" + std::to_string(c.Count);
+        for (int i = 0; i < 50; ++i)
+            outputs += ";list.Names[" + std::to_string(i) + "]=" + (i == c.DevicePortAt ? device : other);
+        outputs += ";list.DriverNames[0]=" + (c.DevicePortAt == 50 ? device : other);
+        ASSERT_NE(Sim_AddFaultStep("QV_GetAdapterList", SIM_FAULT_NONE, 1, 0, outputs.c_str()), 0) << c.Name;
+        DWORD index = 99;
+        EXPECT_EQ(P2PCalvoraGetAdapterIndex(&index, Guid(kDevicePort)), c.Found) << c.Name;
+        EXPECT_EQ(index, c.Found ? static_cast<DWORD>(c.DevicePortAt) : 99u) << c.Name;
+    }
+}
+
 TEST(WpsPin, CheckDigitAndForm)
 {
     const struct

@@ -85,6 +85,39 @@ TEST_F(NativeWifi, KeyMaterialNeedsRoomForTheKeyAndItsNul)
     EXPECT_EQ(client.GetKeyMaterial(Device(), L"Missing", &size, out), 1168u);
 }
 
+// The service refuses such keys itself, so the returned document is shaped: its key's first
+// character becomes another.
+TEST_F(NativeWifi, KeyMaterialWithACharacterThatDoesNotConvertIsInvalidData)
+{
+    const struct
+    {
+        const char* Name;
+        const char* Utf16;   // the character, little-endian
+        DWORD Result;
+        const char* Key;
+    } cases[] = {
+        {"AboveByte", "3A26", ERROR_INVALID_DATA, ""},
+        {"LatinByte", "E900", 0, "\xE9" "bcdefgh"},
+    };
+    CWlanClient client;
+    ASSERT_EQ(client.SetProfile(Device(), L"Net", L"abcdefgh"), 0u);
+    const size_t at = 2 * ExpectedDocument("Net", "passPhrase", "abcdefgh").find("abcdefgh");
+    for (const auto& c : cases) {
+        const std::string outputs = "document@" + std::to_string(at) + "=hex:" + c.Utf16;
+        ASSERT_NE(Sim_AddFaultStep("WlanGetProfile", SIM_FAULT_NONE, 1, 0, outputs.c_str()), 0) << c.Name;
+        char out[16];
+        std::memset(out, '#', sizeof out);
+        DWORD size = sizeof out;
+        EXPECT_EQ(client.GetKeyMaterial(Device(), L"Net", &size, out), c.Result) << c.Name;
+        if (c.Result) {
+            EXPECT_EQ(out[0], '#') << c.Name;
+            EXPECT_EQ(size, sizeof out) << c.Name;
+        } else {
+            EXPECT_STREQ(out, c.Key) << c.Name;
+        }
+    }
+}
+
 TEST_F(NativeWifi, ProfileListCountsCopiesOrRefuses)
 {
     CWlanClient client;

@@ -182,6 +182,57 @@ TEST_F(Ports, TheDevicePortKeepsItsListWhenAReadFails)
     EXPECT_EQ(WlanState(0, "p2pchannels").substr(0, 8), "1,2,3,4,");
 }
 
+// A driver's channel list is read only with a count of at most 63 inside the bytes returned,
+// from the OID query and from the device port's own list alike.
+TEST_F(Ports, ChannelListAnswersOutsideTheirFormAreRefused)
+{
+    const struct
+    {
+        const char* Outputs;
+        P2PStatusCode Result;
+        BYTE Count;
+    } cases[] = {
+        {"output.Count=64", P2P_ERROR_INVALID_DATA, 0},
+        {"output.Count=255", P2P_ERROR_INVALID_DATA, 0},
+        {"output.Count=4;returned=4", P2P_ERROR_INVALID_DATA, 0},  // the last channel past the bytes
+        {"returned=0", P2P_ERROR_INVALID_DATA, 0},
+        {"output.Count=4;returned=5", 0, 4},
+        {"output.Count=63", 0, 63},
+    };
+    for (const auto& c : cases) {
+        const struct
+        {
+            const char* Fault;
+            P2PStatusCode (*Read)(BYTE* count, BYTE* channels, const GUID& port);
+        } reads[] = {
+            {"Oid.FF0101BC@1", P2PQueryChannelList},
+            {"Ihv.0E@1", [](BYTE* count, BYTE* channels, const GUID& port) { return P2PGetChannelList(channels, count, port); }},
+        };
+        for (const auto& r : reads) {
+            ASSERT_NE(Sim_AddFaultStep(r.Fault, SIM_FAULT_NONE, 1, 0, c.Outputs), 0) << c.Outputs;
+            BYTE channels[64];
+            std::memset(channels, 0xCC, sizeof channels);
+            BYTE count = 64;
+            EXPECT_EQ(r.Read(&count, channels, Device()), c.Result) << r.Fault << " " << c.Outputs;
+            EXPECT_EQ(count, c.Result ? 64 : c.Count) << r.Fault << " " << c.Outputs;
+            if (c.Result)
+                EXPECT_EQ(channels[0], 0xCC) << r.Fault << " " << c.Outputs;
+            else
+                EXPECT_EQ(channels[0], 1) << r.Fault << " " << c.Outputs;
+        }
+    }
+}
+
+// Start goes on past a device port list it cannot read, and sets no list then.
+TEST_F(Ports, StartKeepsTheDevicePortsListWhenTheDriverAnswersOutOfForm)
+{
+    ASSERT_NE(Sim_AddFaultStep("Oid.FF0101BC@1", SIM_FAULT_NONE, 1, 0, "output.Count=64"), 0);
+    ASSERT_EQ(Start(), 0u);
+    EXPECT_EQ(TracesWith("Device port channel list kept: 0x8000000D").size(), 1u);
+    EXPECT_TRUE(Requests("8020000F").empty());
+    EXPECT_TRUE(gbInitialized);
+}
+
 TEST_F(Ports, AFixChannelIsSetAloneAlsoWhileLocked)
 {
     ASSERT_EQ(Start(), 0u);

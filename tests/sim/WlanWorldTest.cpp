@@ -114,6 +114,16 @@ protected:
         std::copy(data.begin(), data.end(), f.begin() + 12);
         return f;
     }
+    // The OID query of the channel list: 32 bytes, type 1, OID 0xFF0101BC, length 64.
+    static std::vector<uint8_t> OidChannelQuery()
+    {
+        std::vector<uint8_t> query(32);
+        query[0] = 1;
+        const uint32_t oid = 0xFF0101BC;
+        std::memcpy(&query[4], &oid, 4);
+        query[16] = 64;
+        return Frame(sim::kDriverOidCommand, query);
+    }
     uint32_t Send(int iface, const std::vector<uint8_t>& frame, uint8_t* out = nullptr, uint32_t outSize = 0,
                   uint32_t* returned = nullptr)
     {
@@ -179,20 +189,14 @@ TEST_F(DriverTest, FrameChecksAndAnswers)
 TEST_F(DriverTest, ChannelListsAndGroupParameters)
 {
     const uint32_t base = sim::kDriverCommandBase;
-    // The OID query: 32 bytes, type 1, OID 0xFF0101BC, length 64.
-    std::vector<uint8_t> query(32);
-    query[0] = 1;
-    const uint32_t oid = 0xFF0101BC;
-    std::memcpy(&query[4], &oid, 4);
-    query[16] = 64;
     uint8_t out[64];
     uint32_t returned = 0;
-    ASSERT_EQ(Send(0, Frame(sim::kDriverOidCommand, query), out, 64, &returned), 0u);
+    ASSERT_EQ(Send(0, OidChannelQuery(), out, 64, &returned), 0u);
     EXPECT_EQ(returned, 64u);
     EXPECT_EQ(out[0], 35);  // 11 channels of 2.4 GHz and 24 of 5 GHz
     EXPECT_EQ(out[1], 1);
     EXPECT_EQ(out[35], 165);
-    EXPECT_EQ(Send(1, Frame(sim::kDriverOidCommand, query), out, 64, &returned), 0u);
+    EXPECT_EQ(Send(1, OidChannelQuery(), out, 64, &returned), 0u);
     EXPECT_EQ(out[0], 11);  // the plain port has no 5 GHz
 
     EXPECT_EQ(Send(0, Frame(base + 0x0F, {3, 1, 6, 11})), 0u);
@@ -204,6 +208,45 @@ TEST_F(DriverTest, ChannelListsAndGroupParameters)
     EXPECT_EQ(LastRequest(), "1 80200000 20 010006240E 0");
     EXPECT_EQ(std::vector<uint8_t>(world->Wlan.Interfaces[0].GroupParams, world->Wlan.Interfaces[0].GroupParams + 5),
               (std::vector<uint8_t>{1, 0, 6, 36, 14}));
+}
+
+TEST_F(DriverTest, FaultStepsShapeACommandsAnswerAndItsByteCount)
+{
+    const uint32_t base = sim::kDriverCommandBase;
+    const std::vector<uint8_t> listFrame = Frame(base + 0x0E, {}), oidFrame = OidChannelQuery();
+    // A port's step, then one of any port; each applies to one call.
+    ASSERT_EQ(sim::AddFaultStep(*world, "Ihv.0E@1", false, sim::kFaultNone, 1, 0, "output.Count=64;returned=5"), "");
+    ASSERT_EQ(sim::AddFaultStep(*world, "Oid.FF0101BC", false, sim::kFaultReturn, 1, 0,
+                                "output.Channels=hex:2428;returned=0"), "");
+    uint8_t out[64];
+    uint32_t returned = 0;
+    ASSERT_EQ(Send(0, listFrame, out, 64, &returned), 0u);
+    EXPECT_EQ(out[0], 64);
+    EXPECT_EQ(out[1], 1);  // the rest is the driver's own answer
+    EXPECT_EQ(returned, 5u);
+    ASSERT_EQ(Send(0, oidFrame, out, 64, &returned), 0u);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 4), (std::vector<uint8_t>{35, 0x24, 0x28, 3}));
+    EXPECT_EQ(returned, 0u);
+    // Spent: the driver answers for itself again.
+    ASSERT_EQ(Send(0, listFrame, out, 64, &returned), 0u);
+    EXPECT_EQ(out[0], 35);
+    EXPECT_EQ(returned, 64u);
+
+    // A failing step writes nothing; a buffer too small for the answer gets no more than its size.
+    ASSERT_EQ(sim::AddFaultStep(*world, "Ihv.10", false, sim::kFaultFail, 1, 31, "returned=6;output=hex:0A0B0C0D0E0F"), "");
+    std::memset(out, 0xCC, sizeof out);
+    EXPECT_EQ(Send(0, Frame(base + 0x10, {}), out, 6, &returned), 31u);
+    EXPECT_EQ(returned, 0u);
+    EXPECT_EQ(out[0], 0xCC);
+    ASSERT_EQ(sim::AddFaultStep(*world, "Ihv.10", false, sim::kFaultNone, 1, 0, "output=hex:0A0B0C0D0E0F"), "");
+    EXPECT_EQ(Send(0, Frame(base + 0x10, {}), out, 2, &returned), 122u);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 3), (std::vector<uint8_t>{0x0A, 0x0B, 0xCC}));
+    EXPECT_EQ(returned, 6u);
+
+    // Only answers a command gives, and values that fit them.
+    EXPECT_NE(sim::AddFaultStep(*world, "Ihv.0F", false, sim::kFaultNone, 1, 0, "output=1"), "");
+    EXPECT_NE(sim::AddFaultStep(*world, "Ihv.0E", false, sim::kFaultNone, 1, 0, "output.Count=256"), "");
+    EXPECT_NE(sim::AddFaultStep(*world, "Ihv.10", false, sim::kFaultNone, 1, 0, "output=hex:01020304050607"), "");
 }
 
 TEST_F(DriverTest, CommandsRaiseTheDriversEventsOnTheirPort)
