@@ -25,15 +25,7 @@ std::string Lower(std::string s)
     return s;
 }
 
-// A text into a field of `size` bytes with its NUL; false when it does not fit.
-bool Text(char* out, size_t size, const std::string& text)
-{
-    if (text.size() >= size || text.find('\0') != std::string::npos)
-        return false;
-    std::memcpy(out, text.data(), text.size());
-    std::memset(out + text.size(), 0, size - text.size());
-    return true;
-}
+bool Text(char* out, size_t size, const std::string& text) { return ScenarioText(out, size, text); }
 
 // A whole decimal (or 0x hex) integer within [low, high].
 bool Integer(const std::string& v, long long low, long long high, long long& out)
@@ -62,13 +54,10 @@ bool Number(const std::string& v, long long low, long long high, T& out)
 template <typename T>
 bool Flag(const std::string& v, T& out)
 {
-    std::string l = Lower(v);
-    if (l == "1" || l == "yes" || l == "true" || l == "on")
-        out = 1;
-    else if (l == "0" || l == "no" || l == "false" || l == "off")
-        out = 0;
-    else
+    bool on;
+    if (!ScenarioFlag(v, on))
         return false;
+    out = on;
     return true;
 }
 
@@ -870,6 +859,27 @@ void Read(Reader& r, const std::string& text)
 }
 
 }  // namespace
+
+bool ScenarioFlag(const std::string& text, bool& on)
+{
+    std::string l = Lower(text);
+    if (l == "1" || l == "yes" || l == "true" || l == "on")
+        on = true;
+    else if (l == "0" || l == "no" || l == "false" || l == "off")
+        on = false;
+    else
+        return false;
+    return true;
+}
+
+bool ScenarioText(char* out, size_t size, const std::string& text)
+{
+    if (text.size() >= size || text.find('\0') != std::string::npos)
+        return false;
+    std::memcpy(out, text.data(), text.size());
+    std::memset(out + text.size(), 0, size - text.size());
+    return true;
+}
 
 std::string LoadScenario(World& w, const std::string& text, uint64_t now)
 {

@@ -17,9 +17,15 @@ namespace {
 thread_local int t_profileInterface;
 thread_local std::u16string t_profileName;
 
-bool Flag(const std::string& v)
+// Sets a yes/no field; false (nothing set) for a word that is neither.
+template <typename T>
+bool Flag(const std::string& v, T& out)
 {
-    return v == "1" || v == "yes" || v == "true" || v == "on";
+    bool on;
+    if (!ScenarioFlag(v, on))
+        return false;
+    out = on;
+    return true;
 }
 
 bool Number(const std::string& v, long min, long max, long& out)
@@ -103,10 +109,15 @@ bool SetServiceKey(WlanWorld& w, const std::string& key, const std::string& v)
     HostedNetwork& h = w.Hosted;
     long n;
     size_t length;
-    if (key == "service") w.ServiceStopped = !Flag(v);
+    if (key == "service") {
+        bool on;
+        if (!ScenarioFlag(v, on))
+            return false;
+        w.ServiceStopped = !on;
+    }
     else if (key == "connectms") return Number(v, 0, 600000, n) && ((w.ConnectMs = n), true);
     else if (key == "hostedstartms") return Number(v, 0, 600000, n) && ((w.HostedStartMs = n), true);
-    else if (key == "hostedenabled") h.Enabled = Flag(v);
+    else if (key == "hostedenabled") return Flag(v, h.Enabled);
     else if (key == "hostedssid") {
         if (v.empty() || v.size() > 32)
             return false;
@@ -134,12 +145,17 @@ bool SetServiceKey(WlanWorld& w, const std::string& key, const std::string& v)
         h.KeyIsPassphrase = 0;
         h.KeyPersistent = 1;
         h.KeySet = 1;
-    } else if (key == "hostedkeypassphrase") h.KeyIsPassphrase = Flag(v);
-    else if (key == "hostedkeypersistent") h.KeyPersistent = Flag(v);
+    } else if (key == "hostedkeypassphrase") return Flag(v, h.KeyIsPassphrase);
+    else if (key == "hostedkeypersistent") return Flag(v, h.KeyPersistent);
     else if (key == "hostedchannel") return Number(v, 1, 196, n) && ((h.Channel = static_cast<uint8_t>(n)), true);
     else if (key == "hostedinterface") return Number(v, 1, kMaxWlanInterfaces, n) && ((h.Interface = n - 1), true);
-    else if (key == "hostedneveractive") h.NeverActive = Flag(v);
-    else if (key == "hostedactive") h.State = Flag(v) ? kHostedActive : kHostedIdle;
+    else if (key == "hostedneveractive") return Flag(v, h.NeverActive);
+    else if (key == "hostedactive") {
+        bool on;
+        if (!ScenarioFlag(v, on))
+            return false;
+        h.State = on ? kHostedActive : kHostedIdle;
+    }
     else return false;
     return true;
 }
@@ -148,20 +164,22 @@ bool SetInterfaceKey(WlanInterface& i, const std::string& key, const std::string
 {
     long n;
     auto bit = [&](uint32_t mask) {
-        i.Attributes = Flag(v) ? i.Attributes | mask : i.Attributes & ~mask;
+        bool on;
+        if (!ScenarioFlag(v, on))
+            return false;
+        i.Attributes = on ? i.Attributes | mask : i.Attributes & ~mask;
         return true;
     };
     if (key == "guid") return ParseGuid(v.c_str(), i.Guid);
     if (key == "description") {
-        std::snprintf(i.Description, sizeof i.Description, "%s", v.c_str());
-        return v.size() < sizeof i.Description;
+        return ScenarioText(i.Description, sizeof i.Description, v);
     }
     if (key == "mac") return ParseMac(v.c_str(), i.Mac);
     if (key == "deviceaddress") return ParseMac(v.c_str(), i.DeviceAddress);
     if (key == "interfaceaddress") return ParseMac(v.c_str(), i.InterfaceAddress);
-    if (key == "p2p") return (i.P2p = Flag(v)), true;
-    if (key == "hosted") return (i.Hosted = Flag(v)), true;
-    if (key == "present") return (i.Present = Flag(v)), true;
+    if (key == "p2p") return Flag(v, i.P2p);
+    if (key == "hosted") return Flag(v, i.Hosted);
+    if (key == "present") return Flag(v, i.Present);
     if (key == "band24") return bit(kBand24);
     if (key == "band5") return bit(kBand5);
     if (key == "attributes") return Number(v, 0, 0x7FFFFFFF, n) && ((i.Attributes = static_cast<uint32_t>(n)), true);
@@ -185,8 +203,7 @@ bool SetInterfaceKey(WlanInterface& i, const std::string& key, const std::string
     if (key == "channels") return Channels(v, i.OidChannels, i.OidChannelCount);
     if (key == "p2pchannels") return Channels(v, i.P2pChannels, i.P2pChannelCount);
     if (key == "devicename") {
-        std::snprintf(i.DeviceName, sizeof i.DeviceName, "%s", v.c_str());
-        return v.size() < sizeof i.DeviceName;
+        return ScenarioText(i.DeviceName, sizeof i.DeviceName, v);
     }
     return false;
 }

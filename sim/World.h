@@ -539,6 +539,11 @@ FaultAction TakeFaultStep(World& w, const char* function);
 
 // Text helpers of the call record and the scenario.
 std::string TrimText(const std::string& text);  // without white space at either end
+// A scenario's yes/no word (1/0, yes/no, true/false, on/off in any case); false for any other.
+bool ScenarioFlag(const std::string& text, bool& on);
+// A scenario text into a field of `size` bytes with its NUL; false, nothing written, when it
+// does not fit or holds a NUL.
+bool ScenarioText(char* out, size_t size, const std::string& text);
 std::string QuoteText(const uint8_t* bytes, size_t length);
 std::string QuoteCString(const char* text, size_t maxLength);
 std::string HexBytes(const uint8_t* bytes, size_t length);

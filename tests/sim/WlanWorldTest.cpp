@@ -90,6 +90,34 @@ INSTANTIATE_TEST_SUITE_P(
                      false, "", ""}),
     [](const ::testing::TestParamInfo<DocumentCase>& info) { return std::string(info.param.Name); });
 
+// The Native Wi-Fi sections refuse what they cannot read and keep the rest.
+TEST(WlanScenario, EveryBadValueIsNamedAndTheRestIsRead)
+{
+    const std::string text = "[Wlan]\n"                              // 1
+                             "Service=banana\n"                      // 2
+                             "HostedEnabled=perhaps\n"               // 3
+                             "HostedActive=no\n"                     // 4
+                             "[WlanInterface1]\n"                    // 5
+                             "P2P=maybe\n"                           // 6
+                             "Band5=sometimes\n"                     // 7
+                             "DeviceName=" + std::string(64, 'd') + "\n"  // 8
+                             "Description=Kept\n"                    // 9
+                             "Present=off\n";                        // 10
+    auto w = std::make_unique<sim::World>();
+    EXPECT_EQ(sim::LoadScenario(*w, text, 0), "line 2: bad key or value: service=banana\n"
+                                              "line 3: bad key or value: hostedenabled=perhaps\n"
+                                              "line 6: bad key or value: p2p=maybe\n"
+                                              "line 7: bad key or value: band5=sometimes\n"
+                                              "line 8: bad key or value: devicename=" + std::string(64, 'd'));
+    EXPECT_FALSE(w->Wlan.ServiceStopped) << "an unknown word stops nothing";
+    const sim::WlanInterface& i = w->Wlan.Interfaces[0];
+    EXPECT_TRUE(i.P2p);
+    EXPECT_TRUE(i.Attributes & sim::kBand5);
+    EXPECT_STREQ(i.DeviceName, "SimDevice") << "a name that does not fit is not stored cut";
+    EXPECT_STREQ(i.Description, "Kept");
+    EXPECT_FALSE(i.Present);
+}
+
 // A world with the default interfaces, read through the scenario parser.
 class DriverTest : public ::testing::Test
 {
