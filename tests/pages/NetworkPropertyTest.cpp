@@ -1196,6 +1196,27 @@ TEST_F(EditorTest, EnterAndEscInsideTheHandshakeCloseNothing)
     EXPECT_EQ(g_EditorResult, 0);
 }
 
+// The handshake's wait navigates the editor as a dialog's own loop would.
+TEST_F(EditorTest, TabInsideTheHandshakeMovesToTheNextField)
+{
+    ProfileRecord r = OpenRecord();
+    HWND next = nullptr;
+    Edit(r, kAdd, {
+                      [&] {
+                          ::SetFocus(Handle(IDC_SSID));
+                          ASSERT_EQ(::GetFocus(), Handle(IDC_SSID));
+                          next = ::GetNextDlgTabItem(editor_.m_hWnd, Handle(IDC_SSID), FALSE);
+                          ::PostMessageA(Handle(IDC_SSID), WM_KEYDOWN, VK_TAB, 0x000F0001);
+                          ::PostMessageA(Handle(IDC_SSID), WM_KEYUP, VK_TAB, 0xC00F0001);
+                      },
+                      [&] {
+                          ASSERT_NE(next, Handle(IDC_SSID));
+                          EXPECT_EQ(::GetFocus(), next);
+                      },
+                  });
+    EXPECT_TRUE(stillOpen_);
+}
+
 namespace {
 ULONGLONG ThreadProcessorMs()
 {
