@@ -387,10 +387,18 @@ DWORD WINAPI BlockedSurvey(LPVOID)
 TEST_F(CalvoraTest, AThreadKilledInsideACallLeavesTheWorldUsable)
 {
     Sim_SetFault("QV_SiteSurveyEx", SIM_FAULT_BLOCK, -1, 0);
+    Sim_ClearCalls();
     HANDLE threads[4];
     for (HANDLE& t : threads)
         t = ::CreateThread(nullptr, 0, BlockedSurvey, nullptr, 0, nullptr);
-    ::Sleep(30);
+    // Killed only once each is inside the call: a thread killed while it still starts up
+    // takes the process down at its exit.
+    ASSERT_TRUE(WaitFor([] {
+        int inside = 0;
+        for (int at = Sim_FindCall("QV_SiteSurveyEx(", 0); at >= 0; at = Sim_FindCall("QV_SiteSurveyEx(", at + 1))
+            ++inside;
+        return inside == 4;
+    }));
     for (HANDLE t : threads) {
         ::TerminateThread(t, 99);
         ::WaitForSingleObject(t, INFINITE);
