@@ -467,13 +467,24 @@ void CTandrelDlg::StopRunningLinkThread()
         StopLinkProfileThread();
 }
 
+// The exit's stop of the workers that the link stop leaves: they see g_ProgramExiting, a WPS
+// run ends as Cancel ends it, and the profile list's saves are written.
+void CTandrelDlg::StopWorkersForExit()
+{
+    g_ProgramExiting = true;
+    if (g_pWpsPage && g_pWpsPage->IsWindow() && (g_WpsPinRun.IsSet() || g_WpsPbcRun.IsSet()))
+        g_pWpsPage->OnClickedCancel();
+    FlushProfiles();
+}
+
 void CTandrelDlg::OnQuit()
 {
-    g_ProgramExiting = true;  // the switch and sharing workers make no further driver call
     g_EditorDone.SetEvent();
-    FlushProfiles();
+    StopWorkersForExit();
     if (g_SwMode != 2 && g_SwMode != 3)
         StopRunningLinkThread();
+    // No worker is left inside the library when it stops.
+    WaitForWorkersAtExit({g_LinkThreadDone, g_SurveyIdle, g_SwitchToStationIdle, g_SwitchToAPIdle, g_PublicNicIdle});
     KillTimer(kMainTimerId);
     CloseAdapterSelected();
     if (ShowFlag) {
@@ -507,9 +518,9 @@ LRESULT CTandrelDlg::OnMyClose(WPARAM, LPARAM)
     if (m_bInMyClose)
         return 0;
     m_bInMyClose = true;
-    g_ProgramExiting = true;
     WriteLog(">>**CMainFrame::OnMyClose**");
     OnClose();
+    StopWorkersForExit();
     if (!QV_AP_GetIsAPMode())
         StopRunningLinkThread();
 
@@ -521,10 +532,9 @@ LRESULT CTandrelDlg::OnMyClose(WPARAM, LPARAM)
         WriteLog(">> Exit QV-Set");
     }
 
-    FlushProfiles();
     WriteLog(">> Wait all thread to terminate");
-    WaitForWorkersAtExit(
-        {g_ExitWaitB, g_ExitWaitA, g_SurveyIdle, g_SwitchToStationIdle, g_SwitchToAPIdle, g_PublicNicIdle});
+    WaitForWorkersAtExit({g_ExitWaitB, g_ExitWaitA, g_LinkThreadDone, g_SurveyIdle, g_SwitchToStationIdle,
+                          g_SwitchToAPIdle, g_PublicNicIdle});
     WriteLog("<< Wait all thread to terminate");
     if (bProtocolDriverInitialized) {
         bProtocolDriverInitialized = false;

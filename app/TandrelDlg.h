@@ -142,6 +142,7 @@ private:
     bool NotifyIcon(DWORD action);
     void DeleteTrayIcon();
     void StopRunningLinkThread();
+    void StopWorkersForExit();
     // The start of OnDblclk once the adapter list is read.
     void StartSelectedAdapter(const AdapterList& list);
     void DecideZeroConfig();

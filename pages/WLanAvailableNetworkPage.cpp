@@ -107,9 +107,14 @@ UINT SiteSurveyThread(LPVOID param)
         EndSurvey(generation);
         return 0;
     }
-    // Let a link that is being applied finish first (at most 5 s).
-    for (int i = 0; i < 50 && g_LinkInProgress && IsCurrent(generation); ++i)
+    // Let a link that is being applied finish first (at most 5 s). The exit stops a survey
+    // that has not reached the driver.
+    for (int i = 0; i < 50 && g_LinkInProgress && IsCurrent(generation) && !g_ProgramExiting; ++i)
         ScaledSleep(100);
+    if (g_ProgramExiting) {
+        EndSurvey(generation);
+        return 0;
+    }
     {
         std::lock_guard<std::mutex> hold(g_Survey.lock);
         if (!IsCurrent(generation))

@@ -68,6 +68,7 @@ void MainWindowTest::SetUp()
     g_SwMode = 1;
     g_MeshMode = false;
     bProtocolDriverInitialized = false;
+    g_ProgramExiting = false;
     bIsUnplug = false;
     nAdapterCount = 0;
     bDisableAdapterSHOW = false;

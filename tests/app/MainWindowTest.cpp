@@ -23,8 +23,10 @@
 #include "sim/SimControl.h"
 #include "tests/support/SimAdapter.h"
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -570,6 +572,104 @@ TEST_F(Exit, MyCloseDuringALinkEndsWithinItsBoundOnceAndNoWorkerCallsOnAfterward
     Sim_ReleaseFault("QV_SetSSID");
     ASSERT_TRUE(WaitFor([] { return g_LinkThreadDone.IsSet(); }, 5000));
     EXPECT_EQ(CallsFrom(atRelease), "");
+}
+
+// An exit that does not stop the link thread (access-point mode) still waits, bounded, for it
+// to leave the library before the library stops: a helper releases the held thread at the
+// exit's last log line before its wait, and the link's end comes before the stop.
+struct WaitCase {
+    const char* name;
+    bool quit;              // the tray menu's Quit, else WM_MYCLOSE alone
+    const char* waitLine;   // the exit's last log line before it waits
+    const char* stopLine;   // the log line just before the library stops
+};
+
+class ExitWaits : public Exit, public testing::WithParamInterface<WaitCase> {};
+
+TEST_P(ExitWaits, ForALinkThreadItLeavesRunningBeforeTheLibraryStops)
+{
+    const WaitCase& c = GetParam();
+    TimeScale scale(0.5);
+    std::string scenario = kAdapterScenario;
+    scenario.replace(scenario.find("Mode=station"), 12, "Mode=ap");
+    ASSERT_TRUE(StartFirstAdapter(scenario));
+    bProtocolDriverInitialized = true;
+    g_SwMode = 2;
+    Sim_SetFault("QV_SetSSID", SIM_FAULT_BLOCK, 0, 0);
+    ProfileRecord ap = {};
+    std::strcpy(ap.ProfileName, "Access Point Mode");
+    std::strcpy(ap.Ssid, "MyAccessPoint");
+    ap.SetInfrastructure(1);
+    g_SettleDelay = false;
+    StartLinkProfileThread(&ap, 1, ap.ProfileName);
+    ASSERT_TRUE(WaitFor([] { return Sim_FindCall("QV_SetSSID(", 0) >= 0; }, 5000)) << "no link thread";
+
+    std::atomic<bool> released{false};
+    std::thread helper([&] {
+        for (int i = 0; i < 20000 && ReadFile(logPath_).find(c.waitLine) == std::string::npos; ++i)
+            ::Sleep(1);
+        Sim_ReleaseFault("QV_SetSSID");
+        released = true;
+    });
+    if (c.quit)
+        dlg_->PostMessage(WM_COMMAND, ID_TRAY_QUIT);
+    else
+        dlg_->PostMessage(WM_MYCLOSE);
+    const bool ended = WaitFor([&] { return !dlg_->IsWindow(); }, 20000);
+    helper.join();
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(released);
+
+    std::string log = ReadFile(logPath_);
+    const size_t linkEnd = log.find("<< End LinkProfileThread"), stop = log.find(c.stopLine);
+    ASSERT_NE(stop, std::string::npos) << log;
+    EXPECT_LT(linkEnd, stop) << "the library stopped under a running link thread";
+    EXPECT_TRUE(g_LinkThreadDone.IsSet());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ExitWaits,
+                         testing::Values(WaitCase{"Quit", true, "CWLanProfilePage::DestroyWindow()",
+                                                  ">>**CTandrelView::CloseAdapterSelected**"},
+                                         WaitCase{"MyClose", false, ">> Wait all thread to terminate", ">> QV_Stop"}),
+                         [](const testing::TestParamInfo<WaitCase>& info) { return std::string(info.param.name); });
+
+// A survey still waiting for a link to be applied ends at the exit instead of going on to
+// the driver: the exit finds it idle and no survey reaches the library.
+TEST_F(Exit, EndsASurveyThatWaitsForALink)
+{
+    TimeScale scale(0.5);
+    ASSERT_TRUE(StartFirstAdapter(kAdapterScenario));
+    bProtocolDriverInitialized = true;
+    g_LinkInProgress = true;
+    g_pSurveyPage->StartSiteSurvey();
+    ASSERT_FALSE(g_SurveyIdle.IsSet()) << "no survey started";
+    const int before = Sim_GetCallCount();
+    dlg_->PostMessage(WM_MYCLOSE);
+    const bool ended = WaitFor([&] { return !dlg_->IsWindow(); }, 20000);
+    const bool idle = g_SurveyIdle.IsSet();
+    g_LinkInProgress = false;
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(idle) << "the exit outwaited a survey that it did not stop";
+    ASSERT_TRUE(WaitFor([] { return g_SurveyIdle.IsSet(); }, 20000));
+    EXPECT_EQ(CountCalls("QV_SiteSurveyEx(", before), 0);
+}
+
+// A WPS run on the page at the exit ends as Cancel ends it, before the library stops.
+TEST_F(Exit, QuitEndsAWpsRunBeforeTheLibraryStops)
+{
+    TimeScale scale(0.05);
+    ASSERT_TRUE(StartFirstAdapter(kAdapterScenario));
+    bProtocolDriverInitialized = true;
+    g_pWpsPage->OnPBC();
+    ASSERT_TRUE(g_WpsPbcRun.IsSet()) << "no push-button run";
+    const int before = Sim_GetCallCount();
+    dlg_->SendMessage(WM_COMMAND, ID_TRAY_QUIT);
+    ASSERT_TRUE(WaitFor([&] { return !dlg_->IsWindow(); }, 5000));
+    const int ended = Sim_FindCall("QV_WS2_stop(", before), stopped = Sim_FindCall("QV_Stop(", before);
+    EXPECT_GE(ended, 0) << "the run was not ended";
+    EXPECT_LT(ended, stopped);
+    EXPECT_FALSE(g_WpsPbcRun.IsSet());
+    EXPECT_EQ(Sim_FindCall("QV_WS", stopped), -1) << "a WPS call after the library stopped";
 }
 
 struct StopCase {
