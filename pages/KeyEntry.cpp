@@ -79,7 +79,7 @@ void KeyEntry::Load(const ProfileRecord& r)
 
 void KeyEntry::SetKeyText(const char* text)
 {
-    m_bSettingKeyText = m_options.quietOwnChanges;
+    m_bSettingKeyText = true;
     m_c.keyText.SetWindowText(text);
     m_bSettingKeyText = false;
 }

@@ -25,12 +25,10 @@ struct KeyEntryControls {
 };
 
 // What differs between the pages: the [MessageBox] key and default of the first line of the
-// too-long passphrase message, and whether the entry's own emptying of the key text counts
-// as typing (the editor's ASCII and Passphrase boxes then empty the pair or the slots).
+// too-long passphrase message.
 struct KeyEntryOptions {
     const char* lengthKey;
     const char* lengthText;
-    bool quietOwnChanges;
 };
 
 class KeyEntry {
@@ -43,7 +41,8 @@ public:
     bool Ascii() const { return m_c.ascii.GetCheck() == BST_CHECKED; }
     bool Passphrase() const { return m_c.passphrase.GetCheck() == BST_CHECKED; }
 
-    // Either box clicked: the other unchecked and the key text emptied.
+    // Either box clicked: the other unchecked and the key text emptied, which is not typing:
+    // the pair and the slots keep their keys.
     void OnClickedAscii();
     void OnClickedPassphrase();
     // Key text or key length changed: ASCII shows its digits, two a byte, in the pair; a
@@ -72,7 +71,7 @@ private:
     KeyEntryOptions m_options;
     std::string m_KeyText[4];  // each slot's digits between loading and OK
     int m_nKeyIndex = 0;       // the slot the pair shows
-    bool m_bSettingKeyText = false;
+    bool m_bSettingKeyText = false;  // the entry changes the key text itself
     bool m_bSlotTaken = false;
 };
 

@@ -145,7 +145,7 @@ CNetworkProperty::CNetworkProperty()
     : CDialog(IDD_NETWORK_PROPERTY),
       m_Keys({*this, m_chkAscii, m_chkPassphrase, m_edKeyText, m_cbKeyLength, m_cbKeyIndex, m_edWepKey, m_edWepConfirm,
               m_edNetworkKey, m_edConfirmKey},
-             {"Msg18_Value1", "STA mode passphrase length invalid:", false})
+             {"Msg18_Value1", "STA mode passphrase length invalid:"})
 {
 }
 

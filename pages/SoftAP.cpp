@@ -153,7 +153,7 @@ CSoftAP::CSoftAP()
     : CDialog(IDD_SOFTAP_PAGE),
       m_Keys({*this, m_chkAscii, m_chkPassphrase, m_edKeyText, m_cbKeyLength, m_cbKeyIndex, m_edWepKey, m_edWepConfirm,
               m_edNetworkKey, m_edConfirmKey},
-             {"Msg15_Value1", "AP mode passphrase length invalid:", true})
+             {"Msg15_Value1", "AP mode passphrase length invalid:"})
 {
 }
 

@@ -127,6 +127,7 @@ struct Reader
     std::vector<std::string> Errors;
     std::vector<std::string> Seen;   // sections of this text
     std::vector<int> PbcOpened;      // networks whose push-button window opens with the world
+    ApClient SavedApClient;          // an edited [ApClientN] as it was before the section
 
     void Fail(const std::string& message) { Errors.push_back("line " + std::to_string(Line) + ": " + message); }
 };
@@ -591,6 +592,60 @@ bool SetCertKey(CertEntry& c, bool ca, const std::string& key, const std::string
     return false;
 }
 
+// ---- [ApClientN] -----------------------------------------------------------------------
+
+// The SSID and security a client tries are written as a network's.
+bool SetApClientKey(Reader& r, ApClient& c, const std::string& key, const std::string& v)
+{
+    if (key == "mac") return ParseMac(v.c_str(), c.Mac);
+    if (key == "adapter") {
+        int32_t n;
+        if (!Number(v, 1, kMaxAdapters, n))
+            return false;
+        c.Adapter = n - 1;
+        return true;
+    }
+    static const char* const tried[] = {"ssid", "ssidhex", "security", "auth", "key", "key0", "key1",
+                                        "key2", "key3", "keyindex", "cipher", "passphrase", "psk"};
+    for (const char* k : tried)
+        if (key == k)
+            return SetNetworkKey(r, c.Tries, key, v);
+    return false;
+}
+
+void OpenApClient(Reader& r, int n, bool& fresh)
+{
+    ApClient& c = r.W->ApClients[n - 1];
+    fresh = !c.Used;
+    r.SavedApClient = c;
+    if (!fresh)
+        return;
+    std::memset(&c, 0, sizeof c);
+    c.Used = 1;
+    const uint8_t mac[6] = {0x02, 0x00, 0x00, 0x00, 0xAC, static_cast<uint8_t>(n)};
+    std::memcpy(c.Mac, mac, 6);
+    DefaultNetwork(c.Tries, n);
+}
+
+std::string CloseApClient(Reader& r, int n, bool fresh, bool failed)
+{
+    ApClient& c = r.W->ApClients[n - 1];
+    std::string why = FinishNetwork(c.Tries);
+    if (why.empty() && !c.Tries.SsidLength)
+        why = "a client needs the Ssid it tries";
+    if (why.empty() && c.Tries.Kind != Security::Open && c.Tries.Kind != Security::Wep && c.Tries.Kind != Security::Psk)
+        why = "a client tries open, WEP or PSK security";
+    for (int i = 0; why.empty() && i < kMaxApClients; ++i)
+        if (i != n - 1 && r.W->ApClients[i].Used && std::memcmp(r.W->ApClients[i].Mac, c.Mac, 6) == 0)
+            why = "another client has that Mac";
+    if (fresh && (failed || !why.empty()))
+        std::memset(&c, 0, sizeof c);
+    else if (!why.empty())
+        c = r.SavedApClient;  // the edit is refused
+    UpdateApClients(*r.W);
+    return why;
+}
+
 // ---- sections --------------------------------------------------------------------------
 
 // One kind of section: [Name] or [NameN] with N 1..Count. Open makes the record of number n
@@ -701,6 +756,11 @@ const SectionKind kSections[] = {
          return SetConnectionKey(r, r.W->Connections[n - 1], k, v);
      },
      NoClose},
+    {"apclient", kMaxApClients, OpenApClient,
+     [](Reader& r, int n, const std::string& k, const std::string& v) {
+         return SetApClientKey(r, r.W->ApClients[n - 1], k, v);
+     },
+     CloseApClient},
     {"usercert", kMaxCerts, OpenCert<false>, SetCert<false>, NoClose},
     {"cacert", kMaxCerts, OpenCert<true>, SetCert<true>, NoClose},
     // The Native Wi-Fi service: the numbered sections first, so that [Wlan] does not take

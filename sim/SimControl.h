@@ -93,6 +93,14 @@ SIMCONTROL_API int Sim_RemoveNetwork(const char* bssid);
 // Opens the access point's push-button window for worldMs (0 closes it).
 SIMCONTROL_API int Sim_OpenPbcWindow(const char* bssid, int worldMs);
 
+// ---- stations that try the adapters' own access points ----
+// Adds a client from the keys of an [ApClient] section ('\n' between lines, no section
+// lines): it joins while its adapter's access point matches what it tries. Index, or -1
+// with nothing changed (Sim_GetLastError says why).
+SIMCONTROL_API int Sim_AddApClient(const char* keys);
+// The client with that MAC text leaves for good.
+SIMCONTROL_API int Sim_RemoveApClient(const char* mac);
+
 // Asks the CcxCallbacks slot (0-3) that a program gave QV_CCX_InitCallback, with the text
 // (NULL: a null text), on a thread of the library in that program; returns at once. The
 // answer reads back as world key "ccx.answer" ("pending" until the slot returned, "none"
@@ -133,6 +141,7 @@ SIMCONTROL_API void Sim_ClearCalls(void);
 //   ip mask gateway ipsource (dhcp|fixed) link.state link.type link.ssid link.bssid
 //   link.media link.signal link.channel link.auth link.wepmismatch ap.key ap.hidden
 //   ap.autochannel ap.filtertype ap.filters ap.locked
+//   ap.clients (the MACs of the joined clients, in section order)
 //   pending.K / committed.K with K: infrastructure channel bssid privacy privacybits
 //   authmode encstatus defaultkey wepkey0-3 keykind (none|passphrase|pmk) passphrase pmk
 //   groupkey mhinfra mhkind mhcode dot1x login identity password certlocator username

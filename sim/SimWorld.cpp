@@ -735,6 +735,49 @@ int Sim_RemoveNetwork(const char* bssid)
     return 1;
 }
 
+// ---- access-point clients ----
+
+int Sim_AddApClient(const char* keys)
+{
+    if (!keys)
+        return -1;
+    std::string text = keys;
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find('\n', start);
+        size_t first = text.find_first_not_of(" \t\r", start);
+        if (first != std::string::npos && first < std::min(end, text.size()) && text[first] == '[') {
+            g_lastError = "a client's keys cannot open a section";
+            return -1;
+        }
+        start = end == std::string::npos ? text.size() + 1 : end + 1;
+    }
+    WorldLock w;
+    int slot = -1;
+    for (int i = 0; slot < 0 && i < kMaxApClients; ++i)
+        if (!w->ApClients[i].Used)
+            slot = i;
+    if (slot < 0) {
+        g_lastError = "no room for another client";
+        return -1;
+    }
+    g_lastError = ApplyScenario(*w, "[ApClient" + std::to_string(slot + 1) + "]\n" + text, SimNowMs());
+    if (!g_lastError.empty()) {
+        std::memset(&w->ApClients[slot], 0, sizeof(ApClient));
+        return -1;
+    }
+    return slot;
+}
+
+int Sim_RemoveApClient(const char* mac)
+{
+    WorldLock w;
+    int i = FindApClient(*w, mac);
+    if (i < 0)
+        return 0;
+    std::memset(&w->ApClients[i], 0, sizeof(ApClient));
+    return 1;
+}
+
 int Sim_OpenPbcWindow(const char* bssid, int worldMs)
 {
     WorldLock w;
@@ -845,6 +888,11 @@ int Sim_GetState(int adapter, const char* key, char* text, int size)
     bool known;
     if (adapter < 0) {
         known = WorldValue(*w, key, out);
+    } else if (std::strcmp(key, "ap.clients") == 0) {
+        known = AdapterAt(*w, adapter) != nullptr;
+        for (const ApClient& c : w->ApClients)
+            if (c.Used && c.Joined && c.Adapter == adapter)
+                out += (out.empty() ? "" : ",") + MacText(c.Mac);
     } else {
         Adapter* a = AdapterAt(*w, adapter);
         known = a && AdapterValue(*a, key, out);

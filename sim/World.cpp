@@ -456,6 +456,7 @@ void AdvanceWorld(World& w, uint64_t now)
             std::memcpy(a.FixedGateway, a.NextFixedGateway, 16);
         }
     }
+    UpdateApClients(w);
 }
 
 // ---- station -----------------------------------------------------------------------------
@@ -569,6 +570,60 @@ void StartAccessPoint(World& w, Adapter& a, const uint8_t* ssid, int length)
     Kind k = RequestedKind(a.Committed);
     l.EncStatus = EncStatusOf(k);
     l.AuthMode = AuthModeOf(a.Committed, k);
+}
+
+// ---- clients of the own access point ----------------------------------------------------
+
+namespace {
+bool InStationList(const uint8_t (*list)[6], int count, const uint8_t mac[6])
+{
+    for (int i = 0; i < count; ++i)
+        if (std::memcmp(list[i], mac, 6) == 0)
+            return true;
+    return false;
+}
+}  // namespace
+
+bool ApClientMatches(const World& w, const ApClient& c)
+{
+    if (!c.Used || c.Adapter < 0 || c.Adapter >= kMaxAdapters || w.Asleep)
+        return false;
+    const Adapter& a = w.Adapters[c.Adapter];
+    const Association& l = a.Link;
+    const Network& n = c.Tries;
+    if (!a.Used || !a.Plugged || a.Disabled || !RadioOn(a) || a.DriverMode != Mode::AccessPoint ||
+        l.State != kLinkInfrastructure || l.SsidLength == 0 || l.SsidLength != n.SsidLength ||
+        std::memcmp(l.Ssid, n.Ssid, n.SsidLength) != 0)
+        return false;
+    if ((a.FilterType == 1 && !InStationList(a.LockedList, a.LockedCount, c.Mac)) ||
+        (a.FilterType == 2 && !InStationList(a.FilterList, a.FilterCount, c.Mac)))
+        return false;
+    if (n.Kind == Security::Psk) {
+        Kind k = RequestedKind(a.Committed);
+        return k.Sec == Security::Psk && (n.Families & k.Family) && (n.Ciphers & k.Cipher) && a.ApKeySet &&
+               n.PskSet && std::memcmp(a.ApKey, n.Psk, 32) == 0;
+    }
+    // Open and WEP as a station judges them; a WEP key that differs passes no traffic.
+    bool wepMismatch = false;
+    return (n.Kind == Security::Open || n.Kind == Security::Wep) && ConfigMatches(a.Committed, n, &wepMismatch) &&
+           !wepMismatch;
+}
+
+void UpdateApClients(World& w)
+{
+    for (ApClient& c : w.ApClients)
+        c.Joined = ApClientMatches(w, c);
+}
+
+int FindApClient(const World& w, const char* mac)
+{
+    uint8_t address[6];
+    if (!mac || !ParseMac(mac, address))
+        return -1;
+    for (int i = 0; i < kMaxApClients; ++i)
+        if (w.ApClients[i].Used && std::memcmp(w.ApClients[i].Mac, address, 6) == 0)
+            return i;
+    return -1;
 }
 
 void StartOrJoinMesh(World& w, Adapter& a, const uint8_t* id, int length, uint64_t now)

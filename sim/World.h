@@ -298,6 +298,21 @@ struct Connection
     IcsConnectionEntry Entry;
 };
 
+// ---- clients of the adapter's own access point ----
+
+constexpr int kMaxApClients = 16;
+
+// A station of the scenario that tries to join an adapter's access point with the SSID and
+// security of `Tries` (open, WEP or PSK; the key as a network of the air gives it).
+struct ApClient
+{
+    uint8_t Used;
+    uint8_t Joined;              // associated with the access point as it runs now
+    uint8_t Mac[6];
+    int32_t Adapter;             // index into World::Adapters
+    Network Tries;
+};
+
 struct CertEntry
 {
     char Text1[256];             // subject (user) or display name (CA)
@@ -436,6 +451,7 @@ struct World
     char RevuvorCommandLines[kMaxRevuvorCommandLines][kRevuvorCommandLineSize];  // as each start got it
     uint32_t RevuvorCommandLineCount;
     CcxQuestion Ccx;                     // the last question to the CCX callbacks
+    ApClient ApClients[kMaxApClients];   // stations that try the adapters' access points
 };
 
 // ---- the world's rules (the caller holds the world lock) ----------------------------------
@@ -476,6 +492,12 @@ void StartAccessPoint(World& w, Adapter& a, const uint8_t* ssid, int length);
 // QV_SetMeshID in mesh mode: joins the mesh of that ID in range, or starts one.
 void StartOrJoinMesh(World& w, Adapter& a, const uint8_t* id, int length, uint64_t now);
 void DropLink(World& w, Adapter& a);
+// Access-point clients: a client is joined while its adapter's access point beacons with
+// the SSID, security and key it tries and its station filter lets it in.
+bool ApClientMatches(const World& w, const ApClient& c);
+void UpdateApClients(World& w);
+// A client of that MAC text, or -1.
+int FindApClient(const World& w, const char* mac);
 void MarkScanned(World& w);
 // Writes at most `capacity` entries; returns the number of networks in range (may exceed).
 int BuildSurvey(const World& w, const Adapter& a, SiteSurveyEntry* out, int capacity);

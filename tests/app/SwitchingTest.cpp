@@ -686,11 +686,17 @@ TEST_F(SoftApOnMainWindow, TheBoxMakesASharingWpa2AccessPointAndTakesItBack)
     EXPECT_EQ(beaconKey, storedKey) << "the beacon's key is not the stored passphrase's";
     EXPECT_EQ(State("mode"), "ap");
     EXPECT_EQ(State("sharing.public", -1), "LAN A");
+    // A station that tries the typed pass phrase joins; one with another key does not.
+    const std::string tries = "Ssid=" + State("link.ssid") + "\nSecurity=wpa2-psk\nCipher=aes\nPassphrase=";
+    ASSERT_GE(Sim_AddApClient(("Mac=02:00:00:00:00:01\n" + tries + "correct horse battery").c_str()), 0);
+    ASSERT_GE(Sim_AddApClient(("Mac=02:00:00:00:00:02\n" + tries + "correct horse battery!").c_str()), 0);
+    EXPECT_TRUE(TickUntil([] { return State("ap.clients") == "02:00:00:00:00:01"; })) << State("ap.clients");
 
     // Off: a station again, nothing shared, nothing served.
     Click(IDC_AP_MODE);
     EXPECT_EQ(Setting("nAPtype"), "0");
     ASSERT_TRUE(TickUntil([] { return State("mode") == "station" && WaitIdle(0); })) << State("mode");
+    EXPECT_EQ(State("ap.clients"), "") << "a client stayed on the access point that went";
     EXPECT_EQ(State("sharing.public", -1), "");
     EXPECT_TRUE(TickUntil([] { return State("revuvor.count", -1) == "0"; })) << State("revuvor.log", -1);
     EXPECT_EQ(OwnDhcpServers(), 0);

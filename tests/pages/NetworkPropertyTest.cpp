@@ -1138,6 +1138,49 @@ TEST_F(EditorTest, AsciiEntryWritesTwoDigitsPerByte)
     EXPECT_EQ(std::memcmp(r.WepKey[0], "\x80\xFF" "ABC", 5), 0);
 }
 
+// Choosing how a key is entered empties the typed text, which is not typing: the stored keys
+// stay shown and are written back as they were.
+TEST_F(EditorTest, TheEntryModeBoxesKeepTheStoredWepKeys)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> clicks;
+    };
+    const Case cases[] = {
+        {"ASCII", {IDC_ASCII}},
+        {"Passphrase", {IDC_PASSPHRASE}},
+        {"ASCII then Passphrase", {IDC_ASCII, IDC_PASSPHRASE}},
+        {"ASCII on and off", {IDC_ASCII, IDC_ASCII}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProfileRecord r = OpenRecord();
+        r.SetPrivacy(1);
+        r.SetCipher(kFlagCipherWep);
+        r.WepKeyLength[0] = 5;
+        std::memcpy(r.WepKey[0], "\x11\x22\x33\x44\x55", 5);
+        r.WepKeyLength[1] = 13;
+        std::memcpy(r.WepKey[1], "ABCDEFGHIJKLM", 13);
+        r.DefaultKeyId = 0;
+        const ProfileRecord before = r;
+        Edit(r, kEdit, {[&] {
+            for (int id : c.clicks)
+                Click(id);
+            EXPECT_EQ(Text(IDC_WEP_KEY), "1122334455");
+            EXPECT_EQ(Text(IDC_WEP_CONFIRM), "1122334455");
+            Select(IDC_KEY_INDEX, 1);
+            EXPECT_EQ(Text(IDC_WEP_KEY), "4142434445464748494A4B4C4D");
+            Select(IDC_KEY_INDEX, 0);
+            Click(IDOK);
+        }});
+        EXPECT_EQ(g_EditorResult, 1) << Messages();
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(r.WepKeyLength[i], before.WepKeyLength[i]) << i;
+            EXPECT_EQ(std::memcmp(r.WepKey[i], before.WepKey[i], before.WepKeyLength[i]), 0) << i;
+        }
+    }
+}
+
 TEST_F(EditorTest, AStoredPassphraseIsReplacedOnlyByTypingItTwice)
 {
     ProfileRecord r = Wpa2Record("stored-secret");

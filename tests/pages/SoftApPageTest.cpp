@@ -524,3 +524,25 @@ TEST_F(SoftApTest, ScreenshotsOfThePageOffAndOn)
     on.Save("softap_on");
     EXPECT_TRUE(::IsWindowEnabled(Handle(IDC_SSID)));
 }
+
+// The fields that show typed text are tall enough for their font: an underscore shows.
+TEST_F(SoftApTest, TheTextFieldsShowTheUnderscore)
+{
+    for (int id : {IDC_SSID, IDC_KEY_TEXT}) {
+        SCOPED_TRACE(id);
+        HWND edit = Handle(id);
+        SetText(id, "vm_AP");
+        Settle();
+        const LRESULT underscore = ::SendMessageA(edit, EM_POSFROMCHAR, 2, 0);
+        const LRESULT next = ::SendMessageA(edit, EM_POSFROMCHAR, 3, 0);
+        const int from = static_cast<short>(LOWORD(underscore)) + 1, to = static_cast<short>(LOWORD(next)) - 2;
+        ASSERT_LT(from, to);
+        Screenshot shot = CaptureWindow(edit);
+        shot.Save(id == IDC_SSID ? "softap_ssid" : "softap_key_text");
+        int ink = 0;
+        for (int x = from; x <= to; ++x)
+            for (int y = 0; y < shot.height; ++y)
+                ink += GetRValue(shot.At(x, y)) < 0xC0;
+        EXPECT_GT(ink, 0) << "nothing drawn between 'm' and 'A' in columns " << from << "-" << to;
+    }
+}
