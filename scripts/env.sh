@@ -27,6 +27,11 @@ prepare_prefix() {
     wineserver -w
     touch "$WINEPREFIX/.tandrel-ready"
   fi
+  # Wine draws the caption buttons in Marlett, which it does not find on its own here.
+  local marlett=/usr/share/wine/fonts/marlett.ttf fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  if [ -f "$marlett" ] && [ -d "$fonts" ] && [ ! -f "$fonts/marlett.ttf" ]; then
+    cp "$marlett" "$fonts/"
+  fi
   if [ -n "${1:-}" ] && [ ! -f "$WINEPREFIX/.desktop-shell-$1-$2" ]; then
     wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d "$1" /f >/dev/null 2>&1
     wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v "$1" /d "$2" /f >/dev/null 2>&1
