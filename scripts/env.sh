@@ -99,8 +99,15 @@ start_test_desktop() {
   (
     export WINEPREFIX=$dir/prefix DISPLAY=:$(<"$dir/display-number")
     wineserver -p </dev/null >/dev/null 2>&1
-    flock -n "$WINEPREFIX/.keepalive" wine "$build/bin/wine_keepalive.exe" </dev/null >/dev/null 2>&1 &
+    rm -f "$dir/desktop-ready"
+    flock -n "$WINEPREFIX/.keepalive" wine "$build/bin/wine_keepalive.exe" 'Z:'"${dir//\//\\}"'\desktop-ready' \
+      </dev/null >/dev/null 2>&1 &
     wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+    # The desktop has made its first window before any test runs.
+    for ((waited = 0; waited < 300; waited++)); do
+      [ -e "$dir/desktop-ready" ] && break
+      sleep 0.1
+    done
     echo "$DISPLAY" >"$dir/display"
   )
 }
