@@ -51,16 +51,6 @@ bool Number(const std::string& v, long long low, long long high, T& out)
     return true;
 }
 
-template <typename T>
-bool Flag(const std::string& v, T& out)
-{
-    bool on;
-    if (!ScenarioFlag(v, on))
-        return false;
-    out = on;
-    return true;
-}
-
 bool ParseHex(const std::string& text, uint8_t* out, size_t maxBytes, size_t* length)
 {
     if (text.size() % 2 || text.size() / 2 > maxBytes)
@@ -159,11 +149,11 @@ bool SetWorldKey(Reader&, World& w, const std::string& key, const std::string& v
     if (key == "logonuser") return Text(w.LogonUserName, sizeof w.LogonUserName, v);
     if (key == "logonpassword") return Text(w.LogonPassword, sizeof w.LogonPassword, v);
     if (key == "logondomain") return Text(w.LogonDomain, sizeof w.LogonDomain, v);
-    if (key == "loggedoff") return Flag(v, w.LoggedOff);
-    if (key == "zeroconfigservice") return Flag(v, w.ZeroConfigService);
+    if (key == "loggedoff") return ScenarioFlag(v, w.LoggedOff);
+    if (key == "zeroconfigservice") return ScenarioFlag(v, w.ZeroConfigService);
     if (key == "checkics") {
         uint8_t on;
-        if (!Flag(v, on))
+        if (!ScenarioFlag(v, on))
             return false;
         w.CheckIcsFalse = on ? 0 : -1;
         return true;
@@ -178,9 +168,9 @@ bool SetWorldKey(Reader&, World& w, const std::string& key, const std::string& v
         return true;
     }
     if (key == "sharedadapter") return Text(w.SharedAdapterSide, sizeof w.SharedAdapterSide, v);
-    if (key == "revuvorseveral") return Flag(v, w.RevuvorSeveral);
-    if (key == "revuvorfailstart") return Flag(v, w.RevuvorFailStart);
-    if (key == "revuvormissing") return Flag(v, w.RevuvorMissing);
+    if (key == "revuvorseveral") return ScenarioFlag(v, w.RevuvorSeveral);
+    if (key == "revuvorfailstart") return ScenarioFlag(v, w.RevuvorFailStart);
+    if (key == "revuvormissing") return ScenarioFlag(v, w.RevuvorMissing);
     if (key == "revuvorlingerms") return Delay(v, w.RevuvorLingerMs);
     return false;
 }
@@ -238,14 +228,14 @@ bool SetAdapterKey(Reader&, Adapter& a, const std::string& key, const std::strin
     if (key == "driverpath") return v.size() >= 4 && Text(a.DriverPath, sizeof a.DriverPath, v);
     if (key == "connection") return Text(a.ConnectionName, sizeof a.ConnectionName, v);
     if (key == "mac") return ParseMac(v.c_str(), a.Mac);
-    if (key == "plugged") return Flag(v, a.Plugged);
-    if (key == "disabled") return Flag(v, a.Disabled);
-    if (key == "radio") return Flag(v, a.Radio);
-    if (key == "hardwareradio") return Flag(v, a.HardwareRadio);
-    if (key == "band5ghz") return Flag(v, a.Band5GHz);
-    if (key == "wds") return Flag(v, a.Wds);
-    if (key == "zeroconfig") return Flag(v, a.ZeroConfigOwns);
-    if (key == "initfails") return Flag(v, a.InitFails);
+    if (key == "plugged") return ScenarioFlag(v, a.Plugged);
+    if (key == "disabled") return ScenarioFlag(v, a.Disabled);
+    if (key == "radio") return ScenarioFlag(v, a.Radio);
+    if (key == "hardwareradio") return ScenarioFlag(v, a.HardwareRadio);
+    if (key == "band5ghz") return ScenarioFlag(v, a.Band5GHz);
+    if (key == "wds") return ScenarioFlag(v, a.Wds);
+    if (key == "zeroconfig") return ScenarioFlag(v, a.ZeroConfigOwns);
+    if (key == "initfails") return ScenarioFlag(v, a.InitFails);
     if (key == "emptyipreads") return Number(v, 0, 1000000, a.EmptyIpReads);
     if (key == "ipscript") return Text(a.IpScript, sizeof a.IpScript, v);
     if (key == "ip2") {
@@ -484,10 +474,10 @@ bool SetNetworkKey(Reader& r, Network& n, const std::string& key, const std::str
         return true;
     }
     if (key == "meshid") return Text(n.MeshId, sizeof n.MeshId, v);
-    if (key == "hidden") return Flag(v, n.Hidden);
+    if (key == "hidden") return ScenarioFlag(v, n.Hidden);
     if (key == "inrange") {
         uint8_t was = n.InRange;
-        if (!Flag(v, n.InRange))
+        if (!ScenarioFlag(v, n.InRange))
             return false;
         if (!was && n.InRange)
             n.Seen = 0;  // a network that comes into range is associable after a scan
@@ -522,9 +512,9 @@ bool SetNetworkKey(Reader& r, Network& n, const std::string& key, const std::str
         n.PskSet = 1;
         return true;
     }
-    if (key == "acceptwithoutkey") return Flag(v, n.AcceptNoKey);
-    if (key == "refuse") return Flag(v, n.Refuse);
-    if (key == "drop") return Flag(v, n.Drop);
+    if (key == "acceptwithoutkey") return ScenarioFlag(v, n.AcceptNoKey);
+    if (key == "refuse") return ScenarioFlag(v, n.Refuse);
+    if (key == "drop") return ScenarioFlag(v, n.Drop);
     if (key == "adhocpeers") return Number(v, 0, 255, n.AdHocPeers);
     if (key == "eap") return ParseEapMethods(n, v);
     if (key == "users") return ParseUsers(n, v);
@@ -532,8 +522,8 @@ bool SetNetworkKey(Reader& r, Network& n, const std::string& key, const std::str
     if (key == "serverca") return Text(n.ServerCa, sizeof n.ServerCa, v);
     if (key == "servername") return Text(n.ServerName, sizeof n.ServerName, v);
     if (key == "authfailcode") return Number(v, 0, 1000000, n.AuthFailCode);
-    if (key == "noanswer") return Flag(v, n.NoAnswer);
-    if (key == "wps") return Flag(v, n.Wps);
+    if (key == "noanswer") return ScenarioFlag(v, n.NoAnswer);
+    if (key == "wps") return ScenarioFlag(v, n.Wps);
     if (key == "wpspin") {
         if (Lower(v) == "last") {
             n.WpsPinIsLast = 1;
@@ -547,7 +537,7 @@ bool SetNetworkKey(Reader& r, Network& n, const std::string& key, const std::str
     }
     if (key == "pbc") {
         uint8_t open;
-        if (!Flag(v, open))
+        if (!ScenarioFlag(v, open))
             return false;
         n.PbcUntil = 0;
         if (open)
@@ -579,7 +569,7 @@ bool SetConnectionKey(Reader&, Connection& c, const std::string& key, const std:
     uint8_t flag;
     if (key == "characteristics" && Number(v, INT32_MIN, UINT32_MAX, number)) e.Characteristics = number;
     else if (key == "status" && Number(v, INT32_MIN, INT32_MAX, number)) e.Status = number;
-    else if (key == "shared" && Flag(v, flag)) e.Shared = flag;
+    else if (key == "shared" && ScenarioFlag(v, flag)) e.Shared = flag;
     else return false;
     return true;
 }

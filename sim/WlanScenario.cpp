@@ -17,17 +17,6 @@ namespace {
 thread_local int t_profileInterface;
 thread_local std::u16string t_profileName;
 
-// Sets a yes/no field; false (nothing set) for a word that is neither.
-template <typename T>
-bool Flag(const std::string& v, T& out)
-{
-    bool on;
-    if (!ScenarioFlag(v, on))
-        return false;
-    out = on;
-    return true;
-}
-
 bool Number(const std::string& v, long min, long max, long& out)
 {
     char* end = nullptr;
@@ -117,7 +106,7 @@ bool SetServiceKey(WlanWorld& w, const std::string& key, const std::string& v)
     }
     else if (key == "connectms") return Number(v, 0, 600000, n) && ((w.ConnectMs = n), true);
     else if (key == "hostedstartms") return Number(v, 0, 600000, n) && ((w.HostedStartMs = n), true);
-    else if (key == "hostedenabled") return Flag(v, h.Enabled);
+    else if (key == "hostedenabled") return ScenarioFlag(v, h.Enabled);
     else if (key == "hostedssid") {
         if (v.empty() || v.size() > 32)
             return false;
@@ -145,11 +134,11 @@ bool SetServiceKey(WlanWorld& w, const std::string& key, const std::string& v)
         h.KeyIsPassphrase = 0;
         h.KeyPersistent = 1;
         h.KeySet = 1;
-    } else if (key == "hostedkeypassphrase") return Flag(v, h.KeyIsPassphrase);
-    else if (key == "hostedkeypersistent") return Flag(v, h.KeyPersistent);
+    } else if (key == "hostedkeypassphrase") return ScenarioFlag(v, h.KeyIsPassphrase);
+    else if (key == "hostedkeypersistent") return ScenarioFlag(v, h.KeyPersistent);
     else if (key == "hostedchannel") return Number(v, 1, 196, n) && ((h.Channel = static_cast<uint8_t>(n)), true);
     else if (key == "hostedinterface") return Number(v, 1, kMaxWlanInterfaces, n) && ((h.Interface = n - 1), true);
-    else if (key == "hostedneveractive") return Flag(v, h.NeverActive);
+    else if (key == "hostedneveractive") return ScenarioFlag(v, h.NeverActive);
     else if (key == "hostedactive") {
         bool on;
         if (!ScenarioFlag(v, on))
@@ -177,9 +166,9 @@ bool SetInterfaceKey(WlanInterface& i, const std::string& key, const std::string
     if (key == "mac") return ParseMac(v.c_str(), i.Mac);
     if (key == "deviceaddress") return ParseMac(v.c_str(), i.DeviceAddress);
     if (key == "interfaceaddress") return ParseMac(v.c_str(), i.InterfaceAddress);
-    if (key == "p2p") return Flag(v, i.P2p);
-    if (key == "hosted") return Flag(v, i.Hosted);
-    if (key == "present") return Flag(v, i.Present);
+    if (key == "p2p") return ScenarioFlag(v, i.P2p);
+    if (key == "hosted") return ScenarioFlag(v, i.Hosted);
+    if (key == "present") return ScenarioFlag(v, i.Present);
     if (key == "band24") return bit(kBand24);
     if (key == "band5") return bit(kBand5);
     if (key == "attributes") return Number(v, 0, 0x7FFFFFFF, n) && ((i.Attributes = static_cast<uint32_t>(n)), true);

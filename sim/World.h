@@ -563,6 +563,15 @@ FaultAction TakeFaultStep(World& w, const char* function);
 std::string TrimText(const std::string& text);  // without white space at either end
 // A scenario's yes/no word (1/0, yes/no, true/false, on/off in any case); false for any other.
 bool ScenarioFlag(const std::string& text, bool& on);
+template <typename T>
+bool ScenarioFlag(const std::string& text, T& field)  // sets a yes/no field, or nothing
+{
+    bool on;
+    if (!ScenarioFlag(text, on))
+        return false;
+    field = on;
+    return true;
+}
 // A scenario text into a field of `size` bytes with its NUL; false, nothing written, when it
 // does not fit or holds a NUL.
 bool ScenarioText(char* out, size_t size, const std::string& text);

@@ -519,18 +519,24 @@ protected:
         Sim_ClearFaults();
         MainWindow::TearDown();
     }
-    // The adapter started and the link thread held inside its first SSID call.
-    void StartHeldLink()
+    // The adapter started (as a station, or an access point) and the link thread held inside
+    // its first SSID call.
+    void StartHeldLink(bool accessPoint = false)
     {
-        ASSERT_TRUE(StartFirstAdapter(kAdapterScenario));
+        std::string scenario = kAdapterScenario;
+        if (accessPoint)
+            scenario.replace(scenario.find("Mode=station"), 12, "Mode=ap");
+        ASSERT_TRUE(StartFirstAdapter(scenario));
         bProtocolDriverInitialized = true;
+        if (accessPoint)
+            g_SwMode = 2;
         Sim_SetFault("QV_SetSSID", SIM_FAULT_BLOCK, 0, 0);
-        ProfileRecord cafe = {};
-        std::strcpy(cafe.ProfileName, "Cafe");
-        std::strcpy(cafe.Ssid, "CafeOpen");
-        cafe.SetInfrastructure(1);
+        ProfileRecord link = {};
+        std::strcpy(link.ProfileName, accessPoint ? "Access Point Mode" : "Cafe");
+        std::strcpy(link.Ssid, accessPoint ? "MyAccessPoint" : "CafeOpen");
+        link.SetInfrastructure(1);
         g_SettleDelay = false;
-        StartLinkProfileThread(&cafe, 1, cafe.ProfileName);
+        StartLinkProfileThread(&link, 1, link.ProfileName);
         ASSERT_TRUE(WaitFor([] { return Sim_FindCall("QV_SetSSID(", 0) >= 0; }, 5000)) << "no link thread";
         ASSERT_FALSE(g_LinkThreadDone.IsSet());
     }
@@ -590,19 +596,7 @@ TEST_P(ExitWaits, ForALinkThreadItLeavesRunningBeforeTheLibraryStops)
 {
     const WaitCase& c = GetParam();
     TimeScale scale(0.5);
-    std::string scenario = kAdapterScenario;
-    scenario.replace(scenario.find("Mode=station"), 12, "Mode=ap");
-    ASSERT_TRUE(StartFirstAdapter(scenario));
-    bProtocolDriverInitialized = true;
-    g_SwMode = 2;
-    Sim_SetFault("QV_SetSSID", SIM_FAULT_BLOCK, 0, 0);
-    ProfileRecord ap = {};
-    std::strcpy(ap.ProfileName, "Access Point Mode");
-    std::strcpy(ap.Ssid, "MyAccessPoint");
-    ap.SetInfrastructure(1);
-    g_SettleDelay = false;
-    StartLinkProfileThread(&ap, 1, ap.ProfileName);
-    ASSERT_TRUE(WaitFor([] { return Sim_FindCall("QV_SetSSID(", 0) >= 0; }, 5000)) << "no link thread";
+    ASSERT_NO_FATAL_FAILURE(StartHeldLink(true));
 
     std::atomic<bool> released{false};
     std::thread helper([&] {
