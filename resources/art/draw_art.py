@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws Tandrel's icons and program-folder pictures: the tray and view icons, the page
-button states, the tray bitmap strip and the product picture. Run it from anywhere; it
-writes into resources/ (icons into resources/icons/). Needs only the standard library."""
+button states, the tray bitmap strip, the product picture and the background. Run it from
+anywhere; it writes into resources/ (icons into resources/icons/). Needs only the standard
+library."""
 import math
 import os
 import struct
@@ -136,6 +137,146 @@ def ico(canvases, path):
         offset += len(data)
     out += b"".join(images)
     open(path, "wb").write(out)
+
+
+# ---- Baseline JPEG: YCbCr without subsampling, the example tables of the JPEG standard --
+
+LUMA_QUANT = [
+    16, 11, 10, 16, 24, 40, 51, 61, 12, 12, 14, 19, 26, 58, 60, 55,
+    14, 13, 16, 24, 40, 57, 69, 56, 14, 17, 22, 29, 51, 87, 80, 62,
+    18, 22, 37, 56, 68, 109, 103, 77, 24, 35, 55, 64, 81, 104, 113, 92,
+    49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99]
+CHROMA_QUANT = [
+    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
+    24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99] + [99] * 32
+
+# Huffman tables as (codes of each length 1..16, symbols in code order).
+DC_LUMA = ([0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0], list(range(12)))
+DC_CHROMA = ([0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0], list(range(12)))
+AC_LUMA = ([0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7D], bytes.fromhex(
+    "01020300041105122131410613516107227114328191a1082342b1c11552d1f0"
+    "2433627282090a161718191a25262728292a3435363738393a43444546474849"
+    "4a535455565758595a636465666768696a737475767778797a83848586878889"
+    "8a92939495969798999aa2a3a4a5a6a7a8a9aab2b3b4b5b6b7b8b9bac2c3c4c5"
+    "c6c7c8c9cad2d3d4d5d6d7d8d9dae1e2e3e4e5e6e7e8e9eaf1f2f3f4f5f6f7f8"
+    "f9fa"))
+AC_CHROMA = ([0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77], bytes.fromhex(
+    "000102031104052131061241510761711322328108144291a1b1c109233352f0"
+    "156272d10a162434e125f11718191a262728292a35363738393a434445464748"
+    "494a535455565758595a636465666768696a737475767778797a828384858687"
+    "88898a92939495969798999aa2a3a4a5a6a7a8a9aab2b3b4b5b6b7b8b9bac2c3"
+    "c4c5c6c7c8c9cad2d3d4d5d6d7d8d9dae2e3e4e5e6e7e8e9eaf2f3f4f5f6f7f8"
+    "f9fa"))
+
+# ZIGZAG[k]: the row-major index of the k-th coefficient in zigzag order.
+ZIGZAG = sorted(range(64), key=lambda i: (i // 8 + i % 8, i // 8 if (i // 8 + i % 8) % 2 else -(i // 8)))
+DCT = [[(math.sqrt(0.5) if u == 0 else 1.0) / 2 * math.cos((2 * x + 1) * u * math.pi / 16) for x in range(8)]
+       for u in range(8)]
+
+
+def scaled_quant(table, quality):
+    """The table scaled to a quality of 1..100 (50 is the table itself)."""
+    scale = 5000 // quality if quality < 50 else 200 - 2 * quality
+    return [min(255, max(1, (q * scale + 50) // 100)) for q in table]
+
+
+def huffman_codes(table):
+    bits, symbols = table
+    codes, code, k = {}, 0, 0
+    for length, count in enumerate(bits, 1):
+        for _ in range(count):
+            codes[symbols[k]] = (code, length)
+            code, k = code + 1, k + 1
+        code <<= 1
+    return codes
+
+
+class BitWriter:
+    def __init__(self):
+        self.out, self.acc, self.n = bytearray(), 0, 0
+
+    def put(self, value, length):
+        self.acc, self.n = (self.acc << length) | value, self.n + length
+        while self.n >= 8:
+            self.n -= 8
+            byte = (self.acc >> self.n) & 0xFF
+            self.out.append(byte)
+            if byte == 0xFF:
+                self.out.append(0)  # stuffed
+        self.acc &= (1 << self.n) - 1
+
+    def flush(self):
+        if self.n:
+            self.put((1 << (8 - self.n)) - 1, 8 - self.n)  # padded with ones
+        return bytes(self.out)
+
+
+def quantised_block(samples, quant):
+    """The 64 samples' DCT, quantised, in zigzag order."""
+    shifted = [s - 128 for s in samples]
+    rows = [[sum(DCT[u][x] * shifted[y * 8 + x] for x in range(8)) for u in range(8)] for y in range(8)]
+    coefficients = [sum(DCT[v][y] * rows[y][u] for y in range(8)) for v in range(8) for u in range(8)]
+    return [int(round(coefficients[i] / quant[i])) for i in ZIGZAG]
+
+
+def magnitude(value):
+    """A coefficient's size category and its amplitude bits."""
+    size = abs(value).bit_length()
+    return size, value if value >= 0 else value + (1 << size) - 1
+
+
+def jpeg(canvas, path, quality=90):
+    """A baseline JPEG of the canvas's colours (alpha is left out)."""
+    w, h = canvas.w, canvas.h
+    planes = [[], [], []]
+    for r, g, b, _ in canvas.px:
+        planes[0].append(0.299 * r + 0.587 * g + 0.114 * b)
+        planes[1].append(128 - 0.168736 * r - 0.331264 * g + 0.5 * b)
+        planes[2].append(128 + 0.5 * r - 0.418688 * g - 0.081312 * b)
+    quants = [scaled_quant(LUMA_QUANT, quality), scaled_quant(CHROMA_QUANT, quality)]
+    tables = [(huffman_codes(DC_LUMA), huffman_codes(AC_LUMA)), (huffman_codes(DC_CHROMA), huffman_codes(AC_CHROMA))]
+    bits, previous, cache = BitWriter(), [0, 0, 0], {}
+    for by in range(0, h, 8):
+        for bx in range(0, w, 8):
+            for c in range(3):
+                # Edge blocks repeat the last row and column.
+                samples = tuple(int(round(planes[c][min(by + y, h - 1) * w + min(bx + x, w - 1)]))
+                                for y in range(8) for x in range(8))
+                key = (c > 0, samples)
+                if key not in cache:
+                    cache[key] = quantised_block(samples, quants[c > 0])
+                block = cache[key]
+                dc, ac = tables[c > 0]
+                size, amplitude = magnitude(block[0] - previous[c])
+                previous[c] = block[0]
+                bits.put(*dc[size])
+                bits.put(amplitude, size)
+                run = 0
+                for value in block[1:]:
+                    if value == 0:
+                        run += 1
+                        continue
+                    while run > 15:
+                        bits.put(*ac[0xF0])
+                        run -= 16
+                    size, amplitude = magnitude(value)
+                    bits.put(*ac[run << 4 | size])
+                    bits.put(amplitude, size)
+                    run = 0
+                if run:
+                    bits.put(*ac[0x00])
+    scan = bits.flush()
+
+    def segment(marker, body):
+        return struct.pack(">BBH", 0xFF, marker, len(body) + 2) + body
+    data = b"\xff\xd8" + segment(0xE0, b"JFIF\0" + struct.pack(">BBBHHBB", 1, 1, 0, 1, 1, 0, 0))
+    for i, quant in enumerate(quants):
+        data += segment(0xDB, bytes([i]) + bytes(quant[k] for k in ZIGZAG))
+    data += segment(0xC0, struct.pack(">BHHB", 8, h, w, 3) + bytes([1, 0x11, 0, 2, 0x11, 1, 3, 0x11, 1]))
+    for kind, table in ((0x00, DC_LUMA), (0x10, AC_LUMA), (0x01, DC_CHROMA), (0x11, AC_CHROMA)):
+        data += segment(0xC4, bytes([kind] + table[0]) + bytes(table[1]))
+    data += segment(0xDA, bytes([3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0])) + scan + b"\xff\xd9"
+    open(path, "wb").write(data)
 
 
 # ---- Drawings, on a 16-unit grid scaled to the icon's size ---------------------------
@@ -373,6 +514,14 @@ def product_picture(path):
     png(c, path)
 
 
+def skin_background(path):
+    """The main window's and the pages' background, drawn at its own size from the top left
+    corner: a soft light-blue gradient a little larger than the main window."""
+    c = Canvas(1024, 768)
+    c.vertical_gradient(0, 0, c.w, c.h, (244, 247, 251), (195, 211, 228))
+    jpeg(c, path)
+
+
 def main():
     os.makedirs(os.path.join(OUT, "icons"), exist_ok=True)
     for number, (name, fn) in ICONS.items():
@@ -383,6 +532,7 @@ def main():
     tray_strip(os.path.join(OUT, "TrayIcon.bmp"))
     product_picture(os.path.join(OUT, "Tandrel.png"))
     connection_strip(os.path.join(OUT, "ConnectionImages.bmp"))
+    skin_background(os.path.join(OUT, "background.jpg"))
 
 
 if __name__ == "__main__":

@@ -257,10 +257,17 @@ TEST_F(MainWindow, TheStationViewShowsThePageButtonsOnTheBackground)
     EXPECT_NE(plate, RGB(255, 0, 255));
     EXPECT_EQ(shot.Count(button, RGB(255, 0, 255)), 0);
     EXPECT_GT(shot.Count(button, RGB(0x7E, 0x7E, 0x7E)), 10) << "the caption in grey";
-    // Beyond the background picture the window is white.
-    CRect client;
+    // The background picture covers the whole client area, also around the page and help
+    // frames and in the bottom right corner.
+    CRect client, page = RectInMain(dlg_->m_PageFrame), help = RectInMain(dlg_->m_HelpFrame);
     dlg_->GetClientRect(&client);
-    EXPECT_EQ(shot.At(client.right - 5, client.bottom - 5), RGB(255, 255, 255));
+    for (CPoint p : {CPoint(client.right - 5, client.bottom - 5), CPoint(client.right - 5, help.bottom + 5),
+                     CPoint(page.right + 5, client.bottom - 5), CPoint(client.left + 5, client.bottom - 5)}) {
+        COLORREF picture = BitmapPixel(theApp.m_Background.bitmap, p.x, p.y);
+        EXPECT_NE(picture, CLR_INVALID) << "the picture ends before " << p.x << "," << p.y;
+        EXPECT_NE(picture, RGB(255, 255, 255)) << p.x << "," << p.y;
+        EXPECT_EQ(shot.At(p.x, p.y), picture) << p.x << "," << p.y;
+    }
 }
 
 // ---- the tray ----

@@ -255,13 +255,7 @@ public:
     // The page's background where nothing is drawn over it: the picture, white beyond it.
     static COLORREF Background(int x, int y)
     {
-        HDC screen = ::GetDC(nullptr);
-        HDC memory = ::CreateCompatibleDC(screen);
-        HGDIOBJ old = ::SelectObject(memory, theApp.m_Background.bitmap);
-        COLORREF c = ::GetPixel(memory, x, y);
-        ::SelectObject(memory, old);
-        ::DeleteDC(memory);
-        ::ReleaseDC(nullptr, screen);
+        COLORREF c = BitmapPixel(theApp.m_Background.bitmap, x, y);
         return c == CLR_INVALID ? RGB(255, 255, 255) : c;
     }
 

@@ -162,6 +162,20 @@ void Settle()
     PumpMessages();
 }
 
+COLORREF BitmapPixel(HBITMAP bitmap, int x, int y)
+{
+    if (!bitmap)
+        return CLR_INVALID;
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    COLORREF c = ::GetPixel(memory, x, y);
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    return c;
+}
+
 HBITMAP MakeFramedBitmap(int width, int height, COLORREF inside, COLORREF frame)
 {
     HDC screen = ::GetDC(nullptr);

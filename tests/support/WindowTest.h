@@ -45,6 +45,8 @@ bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 5000);
 // Dispatches what is queued now, and what it causes, for a short moment.
 void Settle();
 
+// A bitmap's pixel; CLR_INVALID outside it or without a bitmap.
+COLORREF BitmapPixel(HBITMAP bitmap, int x, int y);
 // A picture of solid colour with a one-pixel frame of another (for picture buttons).
 HBITMAP MakeFramedBitmap(int width, int height, COLORREF inside, COLORREF frame);
 // Writes a bitmap as a PNG file; false when it could not.
