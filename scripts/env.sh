@@ -115,8 +115,9 @@ start_test_desktop() {
 stop_test_desktops() {
   local dir
   for dir in "$test_desktops"/*/; do
-    [ -d "$dir/prefix" ] && WINEPREFIX=$dir/prefix wineserver -k >/dev/null 2>&1
-    [ -f "$dir/xvfb.pid" ] && kill "$(<"$dir/xvfb.pid")" 2>/dev/null
+    # A desktop left by an earlier run may have nothing running any more.
+    if [ -d "$dir/prefix" ]; then WINEPREFIX=$dir/prefix wineserver -k >/dev/null 2>&1 || true; fi
+    if [ -f "$dir/xvfb.pid" ]; then kill "$(<"$dir/xvfb.pid")" 2>/dev/null || true; fi
   done
   rm -rf "$test_desktops"
 }

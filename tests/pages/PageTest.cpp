@@ -55,8 +55,10 @@ BOOL PageHost::OnEraseBkgnd(CDC* dc)
 
 bool PageHost::Open()
 {
-    if (!Create(IDD_TEST_HOST))
+    if (!Create(IDD_TEST_HOST)) {
+        ADD_FAILURE() << "the host dialog was not created, error " << ::GetLastError();
         return false;
+    }
     SetWindowPos(nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
     POINT corner = {2, 2};
     ClientToScreen(&corner);
