@@ -203,6 +203,7 @@ BOOL CWLanGeneralPage::OnInitDialog()
     GetDlgItem(1083)->GetWindowRect(&first);
     GetDlgItem(1008)->GetWindowRect(&second);
     ScreenToClient(&first);
+    ScreenToClient(&second);
     m_RowTop = first.top;
     m_RowPitch = second.top - first.top;
 
