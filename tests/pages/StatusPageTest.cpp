@@ -212,6 +212,32 @@ TEST_F(StatusPageTest, BothLayoutsFitTheirRowsAboveTheButtons)
     }
 }
 
+// A value field is transparent on the page's picture: a shorter new text leaves nothing of the
+// old one, the field looks as it does when the whole page is drawn afresh.
+TEST_F(StatusPageTest, ANewValueLeavesNothingOfTheOldOne)
+{
+    g_TrayStatusWord = "Not Associated";
+    page_.UpdateStatusPage(FALSE);
+    CaptureWindow(page_.m_hWnd);
+    g_TrayStatusWord = "Associated";
+    page_.UpdateStatusPage(FALSE);
+    ASSERT_EQ(Value(1023), "Associated");
+    const Screenshot changed = CaptureWindow(page_.m_hWnd);
+    page_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    const Screenshot fresh = CaptureWindow(page_.m_hWnd);
+    changed.Save("status_page_changed_value");
+
+    CRect field;
+    page_.GetDlgItem(1023)->GetWindowRect(&field);
+    page_.ScreenToClient(&field);
+    int differing = 0;
+    for (int y = field.top; y < field.bottom; ++y)
+        for (int x = field.left; x < field.right; ++x)
+            differing += changed.At(x, y) != fresh.At(x, y);
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(fresh.Count(field, RGB(0x7E, 0x7E, 0x7E)), 10) << "the new text shows";
+}
+
 TEST_F(StatusPageTest, DetailedLayoutAndTheSecondAddressSet)
 {
     Detailed();
