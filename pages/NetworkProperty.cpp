@@ -249,11 +249,37 @@ void CNetworkProperty::CreateSimpleControls()
     if (!m_edSimpleKey.m_hWnd)
         m_edSimpleKey.CreateEx(WS_EX_CLIENTEDGE, "EDIT", "", WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD,
                                CRect(191, 130, 330, 152), this, IDC_SIMPLE_KEY);
+    FitSimpleColumns();
     if (!m_btnToggle.m_hWnd) {
         m_btnToggle.Create(IniText("PageName", "AdvancePage", "Advance").c_str(), WS_CHILD | WS_TABSTOP,
                            CRect(0, 0, kButtonWidth, kButtonHeight), this, IDC_VIEW_TOGGLE);
         SkinButton(m_btnToggle);
     }
+}
+
+// The simple view's values start right of its widest caption (the captions come from
+// String.ini), never left of their usual column and never narrower than a short value.
+void CNetworkProperty::FitSimpleColumns()
+{
+    constexpr int kCaptionLeft = 44, kValueLeft = 191, kGap = 6, kNarrowest = 100;
+    CClientDC dc(this);
+    HGDIOBJ old = dc.SelectObject(m_captionFont);
+    int widest = 0;
+    for (CStatic* caption : {&m_stSimpleSsidLabel, &m_stSimpleAuthLabel, &m_stSimpleKeyLabel})
+        widest = std::max(widest, static_cast<int>(dc.GetTextExtent(caption->GetWindowText()).cx));
+    dc.SelectObject(old);
+    const int valueLeft = std::max(kValueLeft, kCaptionLeft + widest + kGap);
+    auto span = [this](CWnd& control, int left, int right) {
+        CRect r;
+        control.GetWindowRect(&r);
+        ScreenToClient(&r);
+        control.MoveWindow(left, r.top, (right ? right : std::max(static_cast<int>(r.right), left + kNarrowest)) - left,
+                           r.Height(), FALSE);
+    };
+    for (CStatic* caption : {&m_stSimpleSsidLabel, &m_stSimpleAuthLabel, &m_stSimpleKeyLabel})
+        span(*caption, kCaptionLeft, valueLeft - kGap / 2);
+    for (CWnd* value : std::initializer_list<CWnd*>{&m_stSimpleSsid, &m_stSimpleSecurity, &m_edSimpleKey})
+        span(*value, valueLeft, 0);
 }
 
 BOOL CNetworkProperty::PreTranslateMessage(MSG* msg)

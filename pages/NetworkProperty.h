@@ -86,6 +86,7 @@ private:
     void LoadButtonImage(const char* file);
     void SkinButton(CButtonST& button);
     void CreateSimpleControls();
+    void FitSimpleColumns();
     void ShowSimpleControls(int mode);
     void ShowFullControls(int mode);
     void PlaceButton(CWnd& button, int x, int y);

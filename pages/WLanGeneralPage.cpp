@@ -2,6 +2,7 @@
 #include "pages/WLanGeneralPage.h"
 
 #include "app/TandrelDlg.h"
+#include "controls/ControlLook.h"
 #include "engine/Calvora.h"
 #include "engine/Globals.h"
 #include "engine/LinkProfile.h"
@@ -203,6 +204,7 @@ BOOL CWLanGeneralPage::OnInitDialog()
     GetDlgItem(1083)->GetWindowRect(&first);
     GetDlgItem(1008)->GetWindowRect(&second);
     ScreenToClient(&first);
+    ScreenToClient(&second);
     m_RowTop = first.top;
     m_RowPitch = second.top - first.top;
 
@@ -212,6 +214,17 @@ BOOL CWLanGeneralPage::OnInitDialog()
     SkinPageButton(m_Layout, m_hButtonPicture);
     ApplyLayout();
     return TRUE;
+}
+
+// The value fields are transparent on the page's picture: a new text has the picture
+// redrawn under it, or it would be drawn over the old one.
+void CWLanGeneralPage::SetValue(int id, const std::string& text)
+{
+    if (GetDlgItemText(id) == text)
+        return;
+    SetDlgItemText(id, text);
+    if (CWnd* field = GetDlgItem(id); field && field->IsWindowVisible())
+        RedrawInParent(field);
 }
 
 void CWLanGeneralPage::ApplyLayout()

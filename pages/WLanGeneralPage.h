@@ -53,7 +53,7 @@ protected:
 
 private:
     void ApplyLayout();
-    void SetValue(int id, const std::string& text) { SetDlgItemText(id, text); }
+    void SetValue(int id, const std::string& text);
     void AuthBox(const std::string& title, const char* text);
 
     CFont m_Font;

@@ -332,6 +332,33 @@ TEST_F(EditorTest, SimpleViewShowsTheNetworkAsTextAndOneKeyField)
     }});
 }
 
+// Each caption of the simple view shows its whole text in its own font, left of its value.
+TEST_F(EditorTest, SimpleViewCaptionsFitLeftOfTheirValues)
+{
+    ProfileRecord r = SurveyRecord(0x40, 0x10);
+    Edit(r, kSurvey, {[&] {
+        CRect client;
+        editor_.GetClientRect(&client);
+        const std::pair<int, int> rows[] = {{IDC_SIMPLE_SSID_LABEL, IDC_SIMPLE_SSID},
+                                            {IDC_SIMPLE_AUTH_LABEL, IDC_SIMPLE_SECURITY},
+                                            {IDC_SIMPLE_KEY_LABEL, IDC_SIMPLE_KEY}};
+        for (auto [caption, value] : rows) {
+            SCOPED_TRACE(Text(caption));
+            HDC dc = ::GetDC(Handle(caption));
+            HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageA(Handle(caption), WM_GETFONT, 0, 0)));
+            SIZE extent = {};
+            const std::string text = Text(caption);
+            ::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+            ::SelectObject(dc, old);
+            ::ReleaseDC(Handle(caption), dc);
+            EXPECT_LE(extent.cx, RectOf(caption).Width());
+            EXPECT_LE(RectOf(caption).right, RectOf(value).left);
+            EXPECT_GE(RectOf(value).Width(), 100);
+            EXPECT_LE(RectOf(value).right, client.right);
+        }
+    }});
+}
+
 TEST_F(EditorTest, AnOpenNetworkShowsNoneWithTheKeyFieldDisabled)
 {
     ProfileRecord r = SurveyRecord(0, 0);

@@ -20,6 +20,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 const char kAdapter[] =
@@ -173,6 +174,68 @@ TEST_F(StatusPageTest, SimpleLayoutLinkedWithSpeedSignalAndAddresses)
     page_.GetDlgItem(1025)->GetWindowRect(&ssid);
     page_.ScreenToClient(&ssid);
     EXPECT_GT(shot.Count(ssid, RGB(0x7E, 0x7E, 0x7E)), 10);  // grey text on the picture
+}
+
+// Both layouts stack their rows at the template's pitch from its first row, wherever the page
+// sits on the screen: every row shows inside the page, above the buttons, one under the other.
+TEST_F(StatusPageTest, BothLayoutsFitTheirRowsAboveTheButtons)
+{
+    auto rectOf = [&](int id) {
+        CRect r;
+        page_.GetDlgItem(id)->GetWindowRect(&r);
+        page_.ScreenToClient(&r);
+        return r;
+    };
+    CRect buttons = rectOf(IDC_STATUS_RENEW), client;
+    page_.GetClientRect(&client);
+    RECT firstRow = {0, 14, 0, 32};  // the template's first two rows' tops
+    ::MapDialogRect(page_.m_hWnd, &firstRow);
+    for (bool simple : {true, false}) {
+        SCOPED_TRACE(simple ? "simple" : "detailed");
+        if (page_.SimpleLayout != simple)
+            Detailed();
+        ASSERT_EQ(page_.SimpleLayout, simple);
+        const std::vector<int> captions = simple ? std::vector<int>{1009, 1010, 1011, 1012, 1013, 1015}
+                                                 : std::vector<int>{1083, 1008, 1009, 1010, 1011, 1012,
+                                                                    1013, 1015, 1016, 1017, 1020};
+        int previousBottom = 0;
+        for (size_t i = 0; i < captions.size(); ++i) {
+            SCOPED_TRACE(captions[i]);
+            const CRect r = rectOf(captions[i]);
+            EXPECT_TRUE(Shown(captions[i]));
+            EXPECT_EQ(r.top, firstRow.top + static_cast<int>(i) * (firstRow.bottom - firstRow.top));
+            EXPECT_GE(r.top, previousBottom);
+            EXPECT_LE(r.bottom, buttons.top);
+            EXPECT_LE(r.bottom, client.bottom);
+            previousBottom = r.bottom;
+        }
+    }
+}
+
+// A value field is transparent on the page's picture: a shorter new text leaves nothing of the
+// old one, the field looks as it does when the whole page is drawn afresh.
+TEST_F(StatusPageTest, ANewValueLeavesNothingOfTheOldOne)
+{
+    g_TrayStatusWord = "Not Associated";
+    page_.UpdateStatusPage(FALSE);
+    CaptureWindow(page_.m_hWnd);
+    g_TrayStatusWord = "Associated";
+    page_.UpdateStatusPage(FALSE);
+    ASSERT_EQ(Value(1023), "Associated");
+    const Screenshot changed = CaptureWindow(page_.m_hWnd);
+    page_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    const Screenshot fresh = CaptureWindow(page_.m_hWnd);
+    changed.Save("status_page_changed_value");
+
+    CRect field;
+    page_.GetDlgItem(1023)->GetWindowRect(&field);
+    page_.ScreenToClient(&field);
+    int differing = 0;
+    for (int y = field.top; y < field.bottom; ++y)
+        for (int x = field.left; x < field.right; ++x)
+            differing += changed.At(x, y) != fresh.At(x, y);
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(fresh.Count(field, RGB(0x7E, 0x7E, 0x7E)), 10) << "the new text shows";
 }
 
 TEST_F(StatusPageTest, DetailedLayoutAndTheSecondAddressSet)
