@@ -44,11 +44,15 @@ prepare_prefix() {
 # Keeps the simulated world (TANDREL_SIM_WORLD, default "Default") for as long as the calling
 # script's process lasts, also after it exec'd the program: what the adapter holds (access
 # point mode, sharing) survives a restart of Tandrel.exe within the run.
+# Only the script whose keeper holds the world stops it: a second keeper leaves at once, so
+# a later start (/Q, /S) ends without taking the first start's world with it.
 keep_sim_world() {
-  wine "$build/bin/SimKeeper.exe" </dev/null >/dev/null 2>&1 &
   (
+    # The keeper is this watcher's child, so that a keeper that left is reaped, not a zombie.
+    wine "$build/bin/SimKeeper.exe" &
+    keeper=$!
     while kill -0 $$ 2>/dev/null; do sleep 1; done
-    wine "$build/bin/SimKeeper.exe" -stop
+    if kill -0 "$keeper" 2>/dev/null; then wine "$build/bin/SimKeeper.exe" -stop; fi
   ) </dev/null >/dev/null 2>&1 &
 }
 
