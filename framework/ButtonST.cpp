@@ -23,6 +23,10 @@ void DeletePicture(HBITMAP& bitmap)
         ::DeleteObject(bitmap);
     bitmap = nullptr;
 }
+
+// The thread's hovered picture button. The system tracks one window's leave at a time, and
+// a pointer that jumps from one button to the next can leave the first without its leave.
+thread_local HWND t_hovered = nullptr;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CButtonST, CButton)
@@ -160,6 +164,9 @@ BOOL CButtonST::OnClicked()
 void CButtonST::OnMouseMove(UINT flags, CPoint point)
 {
     if (!m_bHover) {
+        if (t_hovered && t_hovered != m_hWnd && ::IsWindow(t_hovered))
+            ::SendMessageA(t_hovered, WM_MOUSELEAVE, 0, 0);
+        t_hovered = m_hWnd;
         m_bHover = true;
         TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, m_hWnd, 0};
         ::TrackMouseEvent(&track);
@@ -170,6 +177,8 @@ void CButtonST::OnMouseMove(UINT flags, CPoint point)
 
 void CButtonST::OnMouseLeave()
 {
+    if (t_hovered == m_hWnd)
+        t_hovered = nullptr;
     m_bHover = false;
     Invalidate(FALSE);
     Default();

@@ -107,6 +107,25 @@ TEST_F(PictureButton, ThePointerOverItShowsTheSecondPicture)
     EXPECT_EQ(Centre(CaptureWindow(form_.m_hWnd)), kBlue);
 }
 
+// A pointer that jumps from one picture button to another leaves the first even when its
+// leave never comes.
+TEST_F(PictureButton, TheNextButtonUnderThePointerTakesTheHoverFromTheLast)
+{
+    CButtonST other;
+    CRect r = form_.ButtonRect();
+    r.OffsetRect(0, r.Height() + 4);
+    ASSERT_TRUE(other.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, r, &form_, IDC_FW_PICTURE + 100));
+    ASSERT_TRUE(other.SetBitmaps(normal_, kMagenta, hover_));
+
+    form_.button.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    ASSERT_TRUE(form_.button.IsHover());
+    other.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_TRUE(other.IsHover());
+    EXPECT_FALSE(form_.button.IsHover());
+    EXPECT_EQ(Centre(CaptureWindow(form_.m_hWnd)), kBlue);
+    other.SendMessage(WM_MOUSELEAVE);
+}
+
 TEST_F(PictureButton, PressedContentMovesByItsOffset)
 {
     form_.button.SetPressedOffset(0, 2);
