@@ -622,28 +622,19 @@ int Sim_SetAdapterDisabled(int adapter, int disabled, int deliver)
 int Sim_Suspend(int deliver)
 {
     WorldLock w;
-    if (w->Asleep)
-        return 0;
-    Suspend(*w, deliver != 0);
-    return 1;
+    return Suspend(*w, deliver != 0);
 }
 
 int Sim_Resume(int reenumerate, int deliver)
 {
     WorldLock w;
-    if (!w->Asleep)
-        return 0;
-    Resume(*w, reenumerate != 0, deliver != 0);
-    return 1;
+    return Resume(*w, reenumerate != 0, deliver != 0);
 }
 
 int Sim_VetoSuspend(int deliver)
 {
     WorldLock w;
-    if (w->Asleep)
-        return 0;
-    VetoSuspend(*w, deliver != 0);
-    return 1;
+    return VetoSuspend(*w, deliver != 0);
 }
 
 int Sim_FireCcxCallback(int slot, const char* text)
