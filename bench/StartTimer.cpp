@@ -3,6 +3,7 @@
 //   start_timer.exe <runs> <exe> <close message> [<exe> <close message> ...]
 // A program is ended after each run by posting it the close message (decimal).
 #include "Clock.h"
+#include "tests/support/ProgramFolder.h"
 
 #include <windows.h>
 
@@ -13,25 +14,12 @@
 #include <vector>
 
 namespace {
-struct Query {
-    DWORD pid;
-    HWND found;
-};
-
-BOOL CALLBACK FindVisible(HWND hwnd, LPARAM lp)
+// A visible dialog window of the process that no other window owns.
+bool IsShownDialog(HWND hwnd)
 {
-    auto* q = reinterpret_cast<Query*>(lp);
-    DWORD owner = 0;
-    ::GetWindowThreadProcessId(hwnd, &owner);
-    if (owner == q->pid && ::IsWindowVisible(hwnd) && !::GetParent(hwnd)) {
-        char cls[16] = {};
-        ::GetClassNameA(hwnd, cls, sizeof cls);
-        if (std::string(cls) == "#32770") {
-            q->found = hwnd;
-            return FALSE;
-        }
-    }
-    return TRUE;
+    char cls[16] = {};
+    ::GetClassNameA(hwnd, cls, sizeof cls);
+    return ::IsWindowVisible(hwnd) && !::GetParent(hwnd) && std::string(cls) == "#32770";
 }
 
 // One run: ms to the visible window, or a negative number when none showed.
@@ -46,15 +34,12 @@ double TimeOnce(const std::string& exe, UINT closeMessage)
     if (!::CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
                           &startup, &process))
         return -1;
-    Query q = {process.dwProcessId, nullptr};
-    while (!q.found && NowMs() - start < 30000) {
-        ::EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&q));
-        if (!q.found)
-            ::Sleep(1);
-    }
-    double took = q.found ? NowMs() - start : -1;
-    if (q.found)
-        ::PostMessageA(q.found, closeMessage, 0, 0);
+    HWND found = nullptr;
+    while (!(found = FindWindowOf(process.dwProcessId, IsShownDialog)) && NowMs() - start < 30000)
+        ::Sleep(1);
+    double took = found ? NowMs() - start : -1;
+    if (found)
+        ::PostMessageA(found, closeMessage, 0, 0);
     if (::WaitForSingleObject(process.hProcess, 15000) != WAIT_OBJECT_0)
         ::TerminateProcess(process.hProcess, 1);
     ::CloseHandle(process.hThread);

@@ -117,7 +117,9 @@ struct Reader
     std::vector<std::string> Errors;
     std::vector<std::string> Seen;   // sections of this text
     std::vector<int> PbcOpened;      // networks whose push-button window opens with the world
-    ApClient SavedApClient;          // an edited [ApClientN] as it was before the section
+    // An edited [NetworkN] or [ApClientN] as it was before the section.
+    Network SavedNetwork;
+    ApClient SavedApClient;
 
     void Fail(const std::string& message) { Errors.push_back("line " + std::to_string(Line) + ": " + message); }
 };
@@ -714,6 +716,7 @@ const SectionKind kSections[] = {
      [](Reader& r, int n, bool& fresh) {
          Network& net = r.W->Networks[n - 1];
          fresh = !net.Used;
+         r.SavedNetwork = net;
          if (fresh) {
              DefaultNetwork(net, n);
              net.Seen = r.Initial;  // networks of the world's start have been seen by a scan
@@ -727,6 +730,8 @@ const SectionKind kSections[] = {
          std::string why = FinishNetwork(net);
          if (fresh && (failed || !why.empty()))
              std::memset(&net, 0, sizeof net);
+         else if (!why.empty())
+             net = r.SavedNetwork;  // the edit is refused
          else if (!net.InRange)
              net.Seen = 0;
          return why;
@@ -836,7 +841,6 @@ void Read(Reader& r, const std::string& text)
     int number = 0, headerLine = 0, refused = 0;
     bool fresh = false, skipping = false;
     std::string sectionName;
-    std::vector<uint8_t> saved;  // an edited network as it was before the section
     auto close = [&] {
         if (!kind)
             return;
@@ -845,10 +849,7 @@ void Read(Reader& r, const std::string& text)
         r.Line = headerLine;
         if (!why.empty())
             r.Fail("[" + sectionName + "]: " + why);
-        bool isNetwork = std::strcmp(kind->Name, "network") == 0;
-        if (isNetwork && !fresh && !why.empty())
-            std::memcpy(&r.W->Networks[number - 1], saved.data(), sizeof(Network));  // the edit is refused
-        else if (isNetwork && fresh && (refused || !why.empty()))
+        if (std::strcmp(kind->Name, "network") == 0 && fresh && (refused || !why.empty()))
             r.Fail("[" + sectionName + "] not added");
         r.Line = line;
         kind = nullptr;
@@ -887,10 +888,6 @@ void Read(Reader& r, const std::string& text)
             skipping = false;
             refused = 0;
             fresh = false;
-            if (std::strcmp(kind->Name, "network") == 0) {
-                saved.resize(sizeof(Network));
-                std::memcpy(saved.data(), &r.W->Networks[number - 1], sizeof(Network));
-            }
             kind->Open(r, number, fresh);
             continue;
         }

@@ -622,28 +622,19 @@ int Sim_SetAdapterDisabled(int adapter, int disabled, int deliver)
 int Sim_Suspend(int deliver)
 {
     WorldLock w;
-    if (w->Asleep)
-        return 0;
-    Suspend(*w, deliver != 0);
-    return 1;
+    return Suspend(*w, deliver != 0);
 }
 
 int Sim_Resume(int reenumerate, int deliver)
 {
     WorldLock w;
-    if (!w->Asleep)
-        return 0;
-    Resume(*w, reenumerate != 0, deliver != 0);
-    return 1;
+    return Resume(*w, reenumerate != 0, deliver != 0);
 }
 
 int Sim_VetoSuspend(int deliver)
 {
     WorldLock w;
-    if (w->Asleep)
-        return 0;
-    VetoSuspend(*w, deliver != 0);
-    return 1;
+    return VetoSuspend(*w, deliver != 0);
 }
 
 int Sim_FireCcxCallback(int slot, const char* text)
@@ -741,15 +732,14 @@ int Sim_AddApClient(const char* keys)
 {
     if (!keys)
         return -1;
-    std::string text = keys;
-    for (size_t start = 0; start <= text.size();) {
-        size_t end = text.find('\n', start);
-        size_t first = text.find_first_not_of(" \t\r", start);
-        if (first != std::string::npos && first < std::min(end, text.size()) && text[first] == '[') {
+    const std::string text = keys;
+    for (size_t at = 0; at <= text.size();) {
+        size_t end = std::min(text.find('\n', at), text.size());
+        if (TrimText(text.substr(at, end - at)).starts_with('[')) {
             g_lastError = "a client's keys cannot open a section";
             return -1;
         }
-        start = end == std::string::npos ? text.size() + 1 : end + 1;
+        at = end + 1;
     }
     WorldLock w;
     int slot = -1;

@@ -877,10 +877,10 @@ void DisableAdapter(World& w, int adapter, bool disabled, bool deliver)
         RaiseNotice(w, kNoticeDevice, disabled ? kDeviceRemoval : kDeviceArrival, deliver, a->Name);
 }
 
-void Suspend(World& w, bool deliver)
+bool Suspend(World& w, bool deliver)
 {
     if (w.Asleep)
-        return;
+        return false;
     w.Asleep = 1;
     for (Adapter& a : w.Adapters)
         if (a.Used) {
@@ -888,31 +888,33 @@ void Suspend(World& w, bool deliver)
             a.Wps.Active = 0;
         }
     RaiseNotice(w, kNoticePower, kPowerSuspend, deliver, "");
+    return true;
 }
 
-void Resume(World& w, bool reenumerate, bool deliver)
+bool Resume(World& w, bool reenumerate, bool deliver)
 {
     if (!w.Asleep)
-        return;
+        return false;
     w.Asleep = 0;
     RaiseNotice(w, kNoticePower, kPowerResumeAutomatic, deliver, "");
     RaiseNotice(w, kNoticePower, kPowerResumeSuspend, deliver, "");
-    if (!reenumerate)
-        return;
-    for (Adapter& a : w.Adapters)
-        if (a.Used && a.Plugged) {
-            ++a.PlugGeneration;
-            if (!a.Disabled)
-                RaiseNotice(w, kNoticeDevice, kDeviceArrival, deliver, a.Name);
-        }
+    if (reenumerate)
+        for (Adapter& a : w.Adapters)
+            if (a.Used && a.Plugged) {
+                ++a.PlugGeneration;
+                if (!a.Disabled)
+                    RaiseNotice(w, kNoticeDevice, kDeviceArrival, deliver, a.Name);
+            }
+    return true;
 }
 
-void VetoSuspend(World& w, bool deliver)
+bool VetoSuspend(World& w, bool deliver)
 {
     if (w.Asleep)
-        return;
+        return false;
     RaiseNotice(w, kNoticePower, kPowerQuerySuspend, deliver, "");
     RaiseNotice(w, kNoticePower, kPowerQuerySuspendFailed, deliver, "");
+    return true;
 }
 
 void SetRadio(World& w, Adapter& a, bool software, bool on)

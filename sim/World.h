@@ -523,11 +523,12 @@ void PlugAdapter(World& w, int adapter, bool plugged, bool deliver);
 void DisableAdapter(World& w, int adapter, bool disabled, bool deliver);
 void SetRadio(World& w, Adapter& a, bool software, bool on);
 // The computer suspends (every link drops) and resumes; a re-enumerated adapter comes back
-// as a new device (the library must initialise it again) with an arrival notice.
-void Suspend(World& w, bool deliver);
-void Resume(World& w, bool reenumerate, bool deliver);
+// as a new device (the library must initialise it again) with an arrival notice. Each
+// returns false, doing nothing, when the computer is not awake (asleep for Resume).
+bool Suspend(World& w, bool deliver);
+bool Resume(World& w, bool reenumerate, bool deliver);
 // Another program vetoes a suspend query: the query and its failure notice, nothing sleeps.
-void VetoSuspend(World& w, bool deliver);
+bool VetoSuspend(World& w, bool deliver);
 
 // WPS.
 void GeneratePin(World& w, char pin[9]);
