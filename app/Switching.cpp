@@ -78,6 +78,16 @@ std::string DhcpServerIp()
     return ip[0] ? std::string(ip) : ReadDhcpServerIp();
 }
 
+// Sleeps unless stopped before or after; true when the worker may go on.
+template <class Stopped>
+bool SleepUnless(unsigned ms, Stopped stopped)
+{
+    if (stopped())
+        return false;
+    ScaledSleep(ms);
+    return !stopped();
+}
+
 // ---- The switch workers' stop: the adapter went away or the program ends ----
 
 bool SwitchStopped()
@@ -85,13 +95,9 @@ bool SwitchStopped()
     return !bProtocolDriverInitialized || bIsUnplug || g_ProgramExiting;
 }
 
-// Sleeps unless stopped; true when the worker may go on.
 bool SwitchSleep(unsigned ms)
 {
-    if (SwitchStopped())
-        return false;
-    ScaledSleep(ms);
-    return !SwitchStopped();
+    return SleepUnless(ms, SwitchStopped);
 }
 
 // Every exit of a switch worker: the timer runs again, the progress finishes, the result is
@@ -163,10 +169,7 @@ struct SharingRun {
     // Sleeps unless dropped; true when the run may go on.
     bool Sleep(unsigned ms) const
     {
-        if (Dropped())
-            return false;
-        ScaledSleep(ms);
-        return !Dropped();
+        return SleepUnless(ms, [this] { return Dropped(); });
     }
 };
 

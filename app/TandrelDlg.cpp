@@ -25,8 +25,6 @@
 #include "pages/WLanProfilePage.h"
 #include "resources/resource.h"
 
-#include <memory>
-
 CWLanGeneralPage* g_pStatusPage = nullptr;
 CWLanAvailableNetworkPage* g_pSurveyPage = nullptr;
 CWLanProfilePage* g_pProfilePage = nullptr;
@@ -410,23 +408,21 @@ void CTandrelDlg::ShowBalloon(const std::string& text)
 
 void CTandrelDlg::ShowProgressText(const std::string& caption, const std::string& text, int seconds)
 {
-    // A worker's call: the pop-up and its timer belong to this window's thread.
-    if (m_hWnd && ::GetWindowThreadProcessId(m_hWnd, nullptr) != ::GetCurrentThreadId()) {
-        auto* request = new ProgressRequest{caption, text, seconds};
-        if (!PostMessage(WM_PROGRESS_CALL, kProgressShow, reinterpret_cast<LPARAM>(request)))
-            delete request;
+    // The pop-up and its timer belong to this window's thread: a worker's call goes there;
+    // without the window there is none to show it on.
+    if (!m_hWnd)
+        return;
+    if (::GetWindowThreadProcessId(m_hWnd, nullptr) != ::GetCurrentThreadId()) {
+        PostCall([this, caption, text, seconds] { ShowProgressText(caption, text, seconds); });
         return;
     }
     if (CProgressDig* progress = g_pProgress.load())
         progress->StartProgress(caption, text, seconds);
 }
 
-LRESULT CTandrelDlg::OnProgressCall(WPARAM kind, LPARAM lp)
+LRESULT CTandrelDlg::OnProgressCall(WPARAM kind, LPARAM)
 {
-    std::unique_ptr<ProgressRequest> request(reinterpret_cast<ProgressRequest*>(lp));
-    if (kind == kProgressShow && request)
-        ShowProgressText(request->Caption, request->Text, request->Seconds);
-    else if (kind == kProgressFinish)
+    if (kind == kProgressFinish)
         FinishProgressHere();
     return 0;
 }
