@@ -119,7 +119,7 @@ bool Is8021XEntry(const AuthEntry* entry)
 }
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CNetworkProperty, CDialog)
+BEGIN_MESSAGE_MAP(CNetworkProperty, CKeyEntryPage)
     ON_BN_CLICKED(IDOK, OnOK)
     ON_BN_CLICKED(IDC_EDITOR_CANCEL, OnClickedCancel)
     ON_BN_CLICKED(IDC_VIEW_TOGGLE, OnClickedViewToggle)
@@ -133,19 +133,11 @@ BEGIN_MESSAGE_MAP(CNetworkProperty, CDialog)
     ON_CBN_SELCHANGE(IDC_CERT, OnSelchangeUserCert)
     ON_CBN_SELCHANGE(IDC_EAP, OnSelchangeEapType)
     ON_CBN_SELCHANGE(IDC_TUNNEL, OnSelchangeTunnel)
-    ON_CBN_SELCHANGE(IDC_KEY_LENGTH, OnSelchangeKeyLength)
-    ON_BN_CLICKED(IDC_ASCII, OnClickedAscii)
-    ON_BN_CLICKED(IDC_PASSPHRASE, OnClickedPassphrase)
     ON_BN_CLICKED(IDC_ADHOC, OnClickedAdHoc)
-    ON_EN_CHANGE(IDC_KEY_TEXT, OnChangeKeyText)
-    ON_EN_SETFOCUS(IDC_NETWORK_KEY, OnSetfocusNetworkKey)
 END_MESSAGE_MAP()
 
 CNetworkProperty::CNetworkProperty()
-    : CDialog(IDD_NETWORK_PROPERTY),
-      m_Keys({*this, m_chkAscii, m_chkPassphrase, m_edKeyText, m_cbKeyLength, m_cbKeyIndex, m_edWepKey, m_edWepConfirm,
-              m_edNetworkKey, m_edConfirmKey},
-             {"Msg18_Value1", "STA mode passphrase length invalid:"})
+    : CKeyEntryPage(IDD_NETWORK_PROPERTY, {"Msg18_Value1", "STA mode passphrase length invalid:"})
 {
 }
 
@@ -157,6 +149,7 @@ CNetworkProperty::~CNetworkProperty()
 
 void CNetworkProperty::DoDataExchange(CDataExchange* dx)
 {
+    CKeyEntryPage::DoDataExchange(dx);
     DDX_Control(dx, IDC_ADHOC, m_chkAdHoc);
     DDX_Control(dx, IDC_ADHOC_TEXT, m_stAdHocText);
     DDX_Control(dx, IDC_PROFILE_NAME, m_edProfileName);
@@ -165,13 +158,6 @@ void CNetworkProperty::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, IDC_SECURITY_TITLE, m_stSecurityTitle);
     DDX_Control(dx, IDC_AUTH, m_cbAuth);
     DDX_Control(dx, IDC_ENCRYPTION, m_cbEncryption);
-    DDX_Control(dx, IDC_ASCII, m_chkAscii);
-    DDX_Control(dx, IDC_PASSPHRASE, m_chkPassphrase);
-    DDX_Control(dx, IDC_KEY_TEXT, m_edKeyText);
-    DDX_Control(dx, IDC_KEY_INDEX, m_cbKeyIndex);
-    DDX_Control(dx, IDC_KEY_LENGTH, m_cbKeyLength);
-    DDX_Control(dx, IDC_NETWORK_KEY, m_edNetworkKey);
-    DDX_Control(dx, IDC_CONFIRM_KEY, m_edConfirmKey);
     DDX_Control(dx, IDC_8021X_TITLE, m_st8021XTitle);
     DDX_Control(dx, IDC_EAP, m_cbEap);
     DDX_Control(dx, IDC_TUNNEL, m_cbTunnel);
@@ -445,10 +431,6 @@ BOOL CNetworkProperty::LoadProfileToControls()
     m_edProfileName.LimitText(49);
     m_edSsid.LimitText(32);
     m_CertUrlText.clear();
-    if (!m_edWepKey.m_hWnd) {
-        m_edWepKey.SubclassDlgItem(IDC_WEP_KEY, this);
-        m_edWepConfirm.SubclassDlgItem(IDC_WEP_CONFIRM, this);
-    }
 
     LoadTexts();
     ReadSwitches();
@@ -722,33 +704,6 @@ void CNetworkProperty::OnClickedAdHoc()
     UpdateKeyControls();
 }
 
-void CNetworkProperty::OnClickedAscii()
-{
-    m_Keys.OnClickedAscii();
-    UpdateKeyControls();
-}
-
-void CNetworkProperty::OnClickedPassphrase()
-{
-    m_Keys.OnClickedPassphrase();
-    UpdateKeyControls();
-}
-
-void CNetworkProperty::OnSelchangeKeyLength()
-{
-    OnChangeKeyText();
-}
-
-void CNetworkProperty::OnChangeKeyText()
-{
-    m_Keys.OnChangeKeyText();
-}
-
-void CNetworkProperty::OnSetfocusNetworkKey()
-{
-    m_Keys.OnSetfocusNetworkKey();
-}
-
 std::string CNetworkProperty::ControlText(int id, size_t limit) const
 {
     std::string text = GetDlgItemText(id);
@@ -765,17 +720,7 @@ void CNetworkProperty::UpdateKeyControls()
                                                       &m_cbTunnel, &m_btnSettings})
         control->EnableWindow(FALSE);
 
-    bool wep = IsWepKeyCase(a, b);
-    bool ascii = m_Keys.Ascii(), passphrase = m_Keys.Passphrase();
-    m_cbKeyIndex.EnableWindow(wep);
-    m_chkAscii.EnableWindow(wep);
-    m_chkPassphrase.EnableWindow(wep);
-    m_edKeyText.EnableWindow(wep && (ascii || passphrase));
-    m_bShowKeyLength = wep && passphrase;
-    m_cbKeyLength.EnableWindow(m_bShowKeyLength);
-    GetDlgItem(IDC_KEY_LENGTH_LABEL)->EnableWindow(m_bShowKeyLength);
-    m_edWepKey.EnableWindow(wep && !ascii && !passphrase);
-    m_edWepConfirm.EnableWindow(wep && !ascii && !passphrase);
+    m_bShowKeyLength = EnableWepKeyControls(IsWepKeyCase(a, b));
     m_bShowPassphrasePair = a == 2 || (a == 3 && !g_Wpa2Hidden);
 
     const AuthEntry* entry = ChosenAuthEntry();

@@ -131,18 +131,13 @@ bool SoftApSwitching::StartDhcpServer(const char* option)
 
 // ---- frame ------------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CSoftAP, CDialog)
+BEGIN_MESSAGE_MAP(CSoftAP, CKeyEntryPage)
     ON_WM_SHOWWINDOW()
     ON_WM_CTLCOLOR()
     ON_WM_ERASEBKGND()
     ON_CBN_SELCHANGE(IDC_AUTH, OnSelchangeAuthentication)
     ON_CBN_SELCHANGE(IDC_ENCRYPTION, OnSelchangeEncryption)
     ON_CBN_SELCHANGE(IDC_KEY_INDEX, OnSelchangeKeyIndex)
-    ON_CBN_SELCHANGE(IDC_KEY_LENGTH, OnChangeKeyText)
-    ON_EN_CHANGE(IDC_KEY_TEXT, OnChangeKeyText)
-    ON_BN_CLICKED(IDC_ASCII, OnClickedAscii)
-    ON_BN_CLICKED(IDC_PASSPHRASE, OnClickedPassphrase)
-    ON_EN_SETFOCUS(IDC_NETWORK_KEY, OnSetfocusNetworkKey)
     ON_BN_CLICKED(IDC_AP_MODE, OnClickedApMode)
     ON_BN_CLICKED(IDOK, OnOK)
     ON_NOTIFY(NM_CLICK, IDC_AP_CONNECTIONS, OnClickConnectionList)
@@ -150,10 +145,7 @@ BEGIN_MESSAGE_MAP(CSoftAP, CDialog)
 END_MESSAGE_MAP()
 
 CSoftAP::CSoftAP()
-    : CDialog(IDD_SOFTAP_PAGE),
-      m_Keys({*this, m_chkAscii, m_chkPassphrase, m_edKeyText, m_cbKeyLength, m_cbKeyIndex, m_edWepKey, m_edWepConfirm,
-              m_edNetworkKey, m_edConfirmKey},
-             {"Msg15_Value1", "AP mode passphrase length invalid:"})
+    : CKeyEntryPage(IDD_SOFTAP_PAGE, {"Msg15_Value1", "AP mode passphrase length invalid:"})
 {
 }
 
@@ -165,6 +157,7 @@ CSoftAP::~CSoftAP()
 
 void CSoftAP::DoDataExchange(CDataExchange* dx)
 {
+    CKeyEntryPage::DoDataExchange(dx);
     DDX_Control(dx, IDC_AP_MODE, m_chkApMode);
     DDX_Control(dx, IDC_AP_CONNECTIONS, m_lstConnections);
     DDX_Control(dx, IDC_AP_SERVER_IP, m_ipServer);
@@ -174,15 +167,6 @@ void CSoftAP::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, IDC_CHANNEL, m_cbChannel);
     DDX_Control(dx, IDC_AUTH, m_cbAuth);
     DDX_Control(dx, IDC_ENCRYPTION, m_cbEncryption);
-    DDX_Control(dx, IDC_ASCII, m_chkAscii);
-    DDX_Control(dx, IDC_PASSPHRASE, m_chkPassphrase);
-    DDX_Control(dx, IDC_KEY_TEXT, m_edKeyText);
-    DDX_Control(dx, IDC_KEY_LENGTH, m_cbKeyLength);
-    DDX_Control(dx, IDC_KEY_INDEX, m_cbKeyIndex);
-    DDX_Control(dx, IDC_WEP_KEY, m_edWepKey);
-    DDX_Control(dx, IDC_WEP_CONFIRM, m_edWepConfirm);
-    DDX_Control(dx, IDC_NETWORK_KEY, m_edNetworkKey);
-    DDX_Control(dx, IDC_CONFIRM_KEY, m_edConfirmKey);
     DDX_Control(dx, IDOK, m_btnOK);
     DDX_Control(dx, IDCANCEL, m_btnCancel);
 }
@@ -419,19 +403,9 @@ void CSoftAP::OnSelchangeEncryption()
 void CSoftAP::UpdateSoftApKeyControls()
 {
     const int a = AuthPosition();
-    const bool wep = IsWepKeyCase(a, m_cbEncryption.GetCurSel());
-    const bool ascii = m_Keys.Ascii(), passphrase = m_Keys.Passphrase();
-    m_cbKeyIndex.EnableWindow(wep);
-    m_chkAscii.EnableWindow(wep);
-    m_chkPassphrase.EnableWindow(wep);
-    m_edKeyText.EnableWindow(wep && (ascii || passphrase));
-    const bool keyLength = wep && passphrase;
-    for (CWnd* control : {static_cast<CWnd*>(&m_cbKeyLength), GetDlgItem(IDC_KEY_LENGTH_LABEL)}) {
-        control->EnableWindow(keyLength);
+    const bool keyLength = EnableWepKeyControls(IsWepKeyCase(a, m_cbEncryption.GetCurSel()));
+    for (CWnd* control : {static_cast<CWnd*>(&m_cbKeyLength), GetDlgItem(IDC_KEY_LENGTH_LABEL)})
         control->ShowWindow(keyLength ? SW_SHOW : SW_HIDE);
-    }
-    m_edWepKey.EnableWindow(wep && !ascii && !passphrase);
-    m_edWepConfirm.EnableWindow(wep && !ascii && !passphrase);
 
     const bool passphrasePair = a == 2 || (a == 3 && m_bWpa2Allowed);
     m_edNetworkKey.ShowWindow(passphrasePair ? SW_SHOW : SW_HIDE);
@@ -460,31 +434,9 @@ void CSoftAP::EnableSoftApControls(bool lock)
     }
 }
 
-void CSoftAP::OnClickedAscii()
-{
-    m_Keys.OnClickedAscii();
-    UpdateSoftApKeyControls();
-}
-
-void CSoftAP::OnClickedPassphrase()
-{
-    m_Keys.OnClickedPassphrase();
-    UpdateSoftApKeyControls();
-}
-
-void CSoftAP::OnChangeKeyText()
-{
-    m_Keys.OnChangeKeyText();
-}
-
 void CSoftAP::OnSelchangeKeyIndex()
 {
     g_KeyIndexOk = m_Keys.CommitSlot();
-}
-
-void CSoftAP::OnSetfocusNetworkKey()
-{
-    m_Keys.OnSetfocusNetworkKey();
 }
 
 std::string CSoftAP::ControlText(int id, size_t limit) const
