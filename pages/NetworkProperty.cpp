@@ -31,7 +31,6 @@ bool g_ShowServerCertificate = false;
 namespace {
 const char kSection[] = "NetworkProperty";
 const char kConfigurationCaption[] = "Wireless configuration";
-constexpr COLORREF kGreyText = RGB(0x7E, 0x7E, 0x7E);
 constexpr int kButtonWidth = 75, kButtonHeight = 21;
 
 struct LabelText {
@@ -79,11 +78,6 @@ const int kSimpleControls[] = {IDC_SIMPLE_SSID_LABEL, IDC_SIMPLE_KEY_LABEL, IDC_
 const char* const kTtlsInner[] = {"CHAP", "MSCHAP", "MSCHAP-V2", "PAP"};
 const char* const kPeapInner[] = {"MD5", "GTC", "TLS", "MSCHAP-V2"};
 const char* const kEapItems[] = {"GTC", "TLS", "LEAP", "TTLS", "PEAP"};
-
-std::string IniText(const char* section, const char* key, const char* defaultText)
-{
-    return ReadIniString(g_StringIniPath.c_str(), section, key, defaultText);
-}
 
 // A settings-file switch as text; "" when missing or empty.
 std::string SwitchText(const char* key)
@@ -228,7 +222,7 @@ void CNetworkProperty::CreateSimpleControls()
     for (Label& l : labels) {
         if (l.control.m_hWnd)
             continue;
-        std::string text = l.key ? IniText(kSection, l.key, l.text) : l.text;
+        std::string text = l.key ? PageText(kSection, l.key, l.text) : l.text;
         l.control.Create(text.c_str(), WS_CHILD | SS_LEFTNOWORDWRAP, l.rect, this, l.id);
         l.control.SetFont(l.font);
     }
@@ -237,7 +231,7 @@ void CNetworkProperty::CreateSimpleControls()
                                CRect(191, 130, 330, 152), this, IDC_SIMPLE_KEY);
     FitSimpleColumns();
     if (!m_btnToggle.m_hWnd) {
-        m_btnToggle.Create(IniText("PageName", "AdvancePage", "Advance").c_str(), WS_CHILD | WS_TABSTOP,
+        m_btnToggle.Create(PageText("PageName", "AdvancePage", "Advance").c_str(), WS_CHILD | WS_TABSTOP,
                            CRect(0, 0, kButtonWidth, kButtonHeight), this, IDC_VIEW_TOGGLE);
         SkinButton(m_btnToggle);
     }
@@ -300,15 +294,13 @@ HBRUSH CNetworkProperty::OnCtlColor(CDC* dc, CWnd* control, UINT kind)
     case IDC_PROFILE_NAME: case IDC_SSID: case IDC_KEY_TEXT: case IDC_NETWORK_KEY: case IDC_CONFIRM_KEY:
     case IDC_WEP_KEY: case IDC_USER_NAME: case IDC_PASSWORD: case IDC_WEP_CONFIRM: case IDC_IDENTITY:
     case IDC_KEY_INDEX: case IDC_CERT: case IDC_KEY_LENGTH:
-        dc->SetTextColor(kGreyText);
+        dc->SetTextColor(kPageGreyText);
         return brush;
     case IDC_CHANNEL: case IDC_AUTH: case IDC_ENCRYPTION: case IDC_EAP: case IDC_TUNNEL: case IDC_ADHOC: case IDOK:
     case IDC_EDITOR_CANCEL: case IDC_SECURITY_TITLE: case IDC_8021X_TITLE: case IDC_SIMPLE_KEY: case IDC_VIEW_TOGGLE:
         return brush;
     default:
-        dc->SetTextColor(kGreyText);
-        dc->SetBkMode(TRANSPARENT);
-        return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+        return TransparentLabel(dc);
     }
 }
 
@@ -397,11 +389,11 @@ void CNetworkProperty::OnClickedViewToggle()
 {
     if (m_nViewMode == 0) {
         SetViewMode(1);
-        m_btnToggle.SetWindowText(IniText("PageName", "GeneralPage", "General"));
+        m_btnToggle.SetWindowText(PageText("PageName", "GeneralPage", "General"));
         g_EditorAdvancedView = 1;
     } else {
         SetViewMode(0);
-        m_btnToggle.SetWindowText(IniText("PageName", "AdvancePage", "Advance"));
+        m_btnToggle.SetWindowText(PageText("PageName", "AdvancePage", "Advance"));
         g_EditorAdvancedView = 0;
     }
 }
@@ -410,7 +402,7 @@ void CNetworkProperty::ShowSummary()
 {
     int auth = m_cbAuth.GetCurSel(), encryption = m_cbEncryption.GetCurSel();
     bool open = auth == 0 && encryption == 0;
-    std::string text = open ? IniText("WLanAvailableNetworkPage", "None", "None")
+    std::string text = open ? PageText("WLanAvailableNetworkPage", "None", "None")
                             : m_cbAuth.GetLBText(auth) + " (" + m_cbEncryption.GetLBText(encryption) + ")";
     m_stSimpleSecurity.SetWindowText(text);
     m_edSimpleKey.EnableWindow(!open);
@@ -500,7 +492,7 @@ BOOL CNetworkProperty::LoadProfileToControls()
     if (m_bSimpleView) {
         ShowSummary();
         g_EditorAdvancedView = 0;
-        m_btnToggle.SetWindowText(IniText("PageName", "AdvancePage", "Advance"));
+        m_btnToggle.SetWindowText(PageText("PageName", "AdvancePage", "Advance"));
         SetViewMode(0);
     } else {
         SetViewMode(2);
@@ -510,20 +502,20 @@ BOOL CNetworkProperty::LoadProfileToControls()
 
 void CNetworkProperty::LoadTexts()
 {
-    SetWindowText(IniText("EzsetupApASet", "StepName", "Wireless Network Properties"));
-    m_btnOK.SetWindowText(IniText("BUTTON", "IDOK", "&OK"));
-    m_btnCancel.SetWindowText(IniText("BUTTON", "IDCANCEL", "&Cancel"));
+    SetWindowText(PageText("EzsetupApASet", "StepName", "Wireless Network Properties"));
+    m_btnOK.SetWindowText(PageText("BUTTON", "IDOK", "&OK"));
+    m_btnCancel.SetWindowText(PageText("BUTTON", "IDCANCEL", "&Cancel"));
     for (const LabelText& label : kLabels) {
         CWnd* control = GetDlgItem(label.id);
-        control->SetWindowText(IniText(kSection, label.key, label.text));
+        control->SetWindowText(PageText(kSection, label.key, label.text));
         if (label.id != IDC_SECURITY_TITLE && label.id != IDC_8021X_TITLE)  // the titles keep their bold face
             control->SetFont(m_font);
     }
-    m_btnSettings.SetWindowText(IniText("Certificate", "Setting", "Setting..."));
+    m_btnSettings.SetWindowText(PageText("Certificate", "Setting", "Setting..."));
     m_btnSettings.SetFont(m_font);
-    m_TableTexts.openSystem = IniText("WLanStatusPage", "Open", "Open System");
-    m_TableTexts.sharedKey = IniText("WLanStatusPage", "Shared", "Shared Key");
-    m_TableTexts.disabled = IniText("WLanStatusPage", "Disabled", "Disabled");
+    m_TableTexts.openSystem = PageText("WLanStatusPage", "Open", "Open System");
+    m_TableTexts.sharedKey = PageText("WLanStatusPage", "Shared", "Shared Key");
+    m_TableTexts.disabled = PageText("WLanStatusPage", "Disabled", "Disabled");
 }
 
 void CNetworkProperty::ReadSwitches()
@@ -792,7 +784,7 @@ void CNetworkProperty::OnOK()
     int position = m_cbAuth.GetCurSel();
     if (position < 0 && !m_bHiddenWpa2Psk) {
         ShowPageMessage(this, "Msg13_Title", kConfigurationCaption,
-                        IniText(kSection, "Auth_Msg_Value", "Choose the network authentication first."));
+                        PageText(kSection, "Auth_Msg_Value", "Choose the network authentication first."));
         return;
     }
     const int t = CommitPosition(position, IsAdHocContext(), !r.Infrastructure());
@@ -852,7 +844,7 @@ void CNetworkProperty::OnOK()
         std::string method = m_cbEap.GetCurSel() >= 0 ? m_cbEap.GetLBText(m_cbEap.GetCurSel()) : std::string();
         if (method.find("TLS") != std::string::npos && r.UserCertificate[0] == '\0') {
             ShowPageMessage(this, "Msg3_Title", kConfigurationCaption,
-                            IniText(kSection, "cert_Msg_Value", "Can't find user certificate."), false);
+                            PageText(kSection, "cert_Msg_Value", "Can't find user certificate."), false);
             return;
         }
     }
