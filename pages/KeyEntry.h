@@ -1,6 +1,6 @@
 // The key entry of the profile editor and the Soft AP page: four WEP key slots shown one at
 // a time in a hexadecimal pair, typed as digits, as ASCII or as a passphrase the driver
-// turns into keys, and the WPA(2)-PSK passphrase pair.
+// turns into keys, and the WPA(2)-PSK passphrase pair; and the pages' base that owns them.
 #pragma once
 
 #include "controls/ComboBoxFix.h"
