@@ -4,6 +4,7 @@
 #include "engine/Calvora.h"
 #include "engine/Globals.h"
 #include "engine/Settings.h"
+#include "pages/PageLook.h"
 #include "resources/resource.h"
 
 #include <algorithm>
@@ -12,11 +13,6 @@
 
 namespace {
 constexpr int kUrlSize = 100;
-
-std::string Text(const char* section, const char* key, const char* defaultText)
-{
-    return ReadIniString(g_StringIniPath.c_str(), section, key, defaultText);
-}
 
 std::string CaUrl(const QvCaNode* node)
 {
@@ -56,12 +52,13 @@ void CCertificate::DoDataExchange(CDataExchange* dx)
 BOOL CCertificate::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    SetDlgItemText(IDOK, Text("BUTTON", "IDOK", "&OK"));
-    SetDlgItemText(IDCANCEL, Text("BUTTON", "IDCANCEL", "&Cancel"));
-    SetWindowText(Text("Certificate", "TitleName", "Certificate"));
-    m_chkValidateServer.SetWindowText(Text("Certificate", "ValidateServerCertificate", "Validate Server Certificate"));
-    m_chkConnectServers.SetWindowText(Text("Certificate", "ConnectServer", "Connect to these servers:"));
-    m_stListTitle.SetWindowText(Text("Certificate", "ListName", "Trusted Root Certification Authorities:"));
+    SetDlgItemText(IDOK, PageText("BUTTON", "IDOK", "&OK"));
+    SetDlgItemText(IDCANCEL, PageText("BUTTON", "IDCANCEL", "&Cancel"));
+    SetWindowText(PageText("Certificate", "TitleName", "Certificate"));
+    m_chkValidateServer.SetWindowText(
+        PageText("Certificate", "ValidateServerCertificate", "Validate Server Certificate"));
+    m_chkConnectServers.SetWindowText(PageText("Certificate", "ConnectServer", "Connect to these servers:"));
+    m_stListTitle.SetWindowText(PageText("Certificate", "ListName", "Trusted Root Certification Authorities:"));
 
     m_lstCa.SetExtendedStyle(LVS_EX_CHECKBOXES);
     m_lstCa.InsertColumn(0, "Name", LVCFMT_LEFT, 300);

@@ -5,6 +5,7 @@
 #include "pages/PageLook.h"
 #include "pages/SoftApRules.h"
 #include "pages/WpaPsk.h"
+#include "resources/resource.h"
 
 #include <algorithm>
 #include <cctype>
@@ -234,4 +235,72 @@ bool KeyEntry::CommitPassphrase(ProfileRecord& r)
                          strnlen(r.Ssid, 32));
     }
     return true;
+}
+
+// ---- the page ---------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CKeyEntryPage, CDialog)
+    ON_BN_CLICKED(IDC_ASCII, OnClickedAscii)
+    ON_BN_CLICKED(IDC_PASSPHRASE, OnClickedPassphrase)
+    ON_EN_CHANGE(IDC_KEY_TEXT, OnChangeKeyText)
+    ON_CBN_SELCHANGE(IDC_KEY_LENGTH, OnChangeKeyText)
+    ON_EN_SETFOCUS(IDC_NETWORK_KEY, OnSetfocusNetworkKey)
+END_MESSAGE_MAP()
+
+CKeyEntryPage::CKeyEntryPage(UINT templateId, const KeyEntryOptions& options)
+    : CDialog(templateId),
+      m_Keys({*this, m_chkAscii, m_chkPassphrase, m_edKeyText, m_cbKeyLength, m_cbKeyIndex, m_edWepKey, m_edWepConfirm,
+              m_edNetworkKey, m_edConfirmKey},
+             options)
+{
+}
+
+void CKeyEntryPage::DoDataExchange(CDataExchange* dx)
+{
+    DDX_Control(dx, IDC_ASCII, m_chkAscii);
+    DDX_Control(dx, IDC_PASSPHRASE, m_chkPassphrase);
+    DDX_Control(dx, IDC_KEY_TEXT, m_edKeyText);
+    DDX_Control(dx, IDC_KEY_LENGTH, m_cbKeyLength);
+    DDX_Control(dx, IDC_KEY_INDEX, m_cbKeyIndex);
+    DDX_Control(dx, IDC_WEP_KEY, m_edWepKey);
+    DDX_Control(dx, IDC_WEP_CONFIRM, m_edWepConfirm);
+    DDX_Control(dx, IDC_NETWORK_KEY, m_edNetworkKey);
+    DDX_Control(dx, IDC_CONFIRM_KEY, m_edConfirmKey);
+}
+
+bool CKeyEntryPage::EnableWepKeyControls(bool wep)
+{
+    const bool ascii = m_Keys.Ascii(), passphrase = m_Keys.Passphrase();
+    m_cbKeyIndex.EnableWindow(wep);
+    m_chkAscii.EnableWindow(wep);
+    m_chkPassphrase.EnableWindow(wep);
+    m_edKeyText.EnableWindow(wep && (ascii || passphrase));
+    const bool keyLength = wep && passphrase;
+    m_cbKeyLength.EnableWindow(keyLength);
+    GetDlgItem(IDC_KEY_LENGTH_LABEL)->EnableWindow(keyLength);
+    m_edWepKey.EnableWindow(wep && !ascii && !passphrase);
+    m_edWepConfirm.EnableWindow(wep && !ascii && !passphrase);
+    return keyLength;
+}
+
+void CKeyEntryPage::OnClickedAscii()
+{
+    m_Keys.OnClickedAscii();
+    UpdateKeyControls();
+}
+
+void CKeyEntryPage::OnClickedPassphrase()
+{
+    m_Keys.OnClickedPassphrase();
+    UpdateKeyControls();
+}
+
+void CKeyEntryPage::OnChangeKeyText()
+{
+    m_Keys.OnChangeKeyText();
+}
+
+void CKeyEntryPage::OnSetfocusNetworkKey()
+{
+    m_Keys.OnSetfocusNetworkKey();
 }

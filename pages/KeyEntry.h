@@ -1,6 +1,6 @@
 // The key entry of the profile editor and the Soft AP page: four WEP key slots shown one at
 // a time in a hexadecimal pair, typed as digits, as ASCII or as a passphrase the driver
-// turns into keys, and the WPA(2)-PSK passphrase pair.
+// turns into keys, and the WPA(2)-PSK passphrase pair; and the pages' base that owns them.
 #pragma once
 
 #include "controls/ComboBoxFix.h"
@@ -73,6 +73,34 @@ private:
     int m_nKeyIndex = 0;       // the slot the pair shows
     bool m_bSettingKeyText = false;  // the entry changes the key text itself
     bool m_bSlotTaken = false;
+};
+
+// A page with the key controls: binds them and hands the ASCII, passphrase, key text, key
+// length and network key notifications to its key entry. The key index stays the page's.
+class CKeyEntryPage : public CDialog {
+    DECLARE_MESSAGE_MAP()
+public:
+    void DoDataExchange(CDataExchange* dx) override;
+
+protected:
+    CKeyEntryPage(UINT templateId, const KeyEntryOptions& options);
+
+    // The page's enabling and showing of its key controls; runs after either box is clicked.
+    virtual void UpdateKeyControls() = 0;
+    // Enables the key controls for a WEP key or none: the key text while ASCII or passphrase
+    // typing is chosen, the pair while neither is. True when the key length applies.
+    bool EnableWepKeyControls(bool wep);
+
+    void OnClickedAscii();
+    void OnClickedPassphrase();
+    void OnChangeKeyText();
+    void OnSetfocusNetworkKey();
+
+    CButton m_chkAscii, m_chkPassphrase;
+    CDLEdit m_edKeyText, m_edNetworkKey, m_edConfirmKey;
+    CHexEdit m_edWepKey, m_edWepConfirm;
+    CComboBoxFix m_cbKeyIndex, m_cbKeyLength;
+    KeyEntry m_Keys;
 };
 
 // The digits of a WEP key: 10 or 26 hexadecimal ones.

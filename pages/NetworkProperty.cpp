@@ -31,7 +31,6 @@ bool g_ShowServerCertificate = false;
 namespace {
 const char kSection[] = "NetworkProperty";
 const char kConfigurationCaption[] = "Wireless configuration";
-constexpr COLORREF kGreyText = RGB(0x7E, 0x7E, 0x7E);
 constexpr int kButtonWidth = 75, kButtonHeight = 21;
 
 struct LabelText {
@@ -80,11 +79,6 @@ const char* const kTtlsInner[] = {"CHAP", "MSCHAP", "MSCHAP-V2", "PAP"};
 const char* const kPeapInner[] = {"MD5", "GTC", "TLS", "MSCHAP-V2"};
 const char* const kEapItems[] = {"GTC", "TLS", "LEAP", "TTLS", "PEAP"};
 
-std::string IniText(const char* section, const char* key, const char* defaultText)
-{
-    return ReadIniString(g_StringIniPath.c_str(), section, key, defaultText);
-}
-
 // A settings-file switch as text; "" when missing or empty.
 std::string SwitchText(const char* key)
 {
@@ -119,7 +113,7 @@ bool Is8021XEntry(const AuthEntry* entry)
 }
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CNetworkProperty, CDialog)
+BEGIN_MESSAGE_MAP(CNetworkProperty, CKeyEntryPage)
     ON_BN_CLICKED(IDOK, OnOK)
     ON_BN_CLICKED(IDC_EDITOR_CANCEL, OnClickedCancel)
     ON_BN_CLICKED(IDC_VIEW_TOGGLE, OnClickedViewToggle)
@@ -133,19 +127,11 @@ BEGIN_MESSAGE_MAP(CNetworkProperty, CDialog)
     ON_CBN_SELCHANGE(IDC_CERT, OnSelchangeUserCert)
     ON_CBN_SELCHANGE(IDC_EAP, OnSelchangeEapType)
     ON_CBN_SELCHANGE(IDC_TUNNEL, OnSelchangeTunnel)
-    ON_CBN_SELCHANGE(IDC_KEY_LENGTH, OnSelchangeKeyLength)
-    ON_BN_CLICKED(IDC_ASCII, OnClickedAscii)
-    ON_BN_CLICKED(IDC_PASSPHRASE, OnClickedPassphrase)
     ON_BN_CLICKED(IDC_ADHOC, OnClickedAdHoc)
-    ON_EN_CHANGE(IDC_KEY_TEXT, OnChangeKeyText)
-    ON_EN_SETFOCUS(IDC_NETWORK_KEY, OnSetfocusNetworkKey)
 END_MESSAGE_MAP()
 
 CNetworkProperty::CNetworkProperty()
-    : CDialog(IDD_NETWORK_PROPERTY),
-      m_Keys({*this, m_chkAscii, m_chkPassphrase, m_edKeyText, m_cbKeyLength, m_cbKeyIndex, m_edWepKey, m_edWepConfirm,
-              m_edNetworkKey, m_edConfirmKey},
-             {"Msg18_Value1", "STA mode passphrase length invalid:"})
+    : CKeyEntryPage(IDD_NETWORK_PROPERTY, {"Msg18_Value1", "STA mode passphrase length invalid:"})
 {
 }
 
@@ -157,6 +143,7 @@ CNetworkProperty::~CNetworkProperty()
 
 void CNetworkProperty::DoDataExchange(CDataExchange* dx)
 {
+    CKeyEntryPage::DoDataExchange(dx);
     DDX_Control(dx, IDC_ADHOC, m_chkAdHoc);
     DDX_Control(dx, IDC_ADHOC_TEXT, m_stAdHocText);
     DDX_Control(dx, IDC_PROFILE_NAME, m_edProfileName);
@@ -165,13 +152,6 @@ void CNetworkProperty::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, IDC_SECURITY_TITLE, m_stSecurityTitle);
     DDX_Control(dx, IDC_AUTH, m_cbAuth);
     DDX_Control(dx, IDC_ENCRYPTION, m_cbEncryption);
-    DDX_Control(dx, IDC_ASCII, m_chkAscii);
-    DDX_Control(dx, IDC_PASSPHRASE, m_chkPassphrase);
-    DDX_Control(dx, IDC_KEY_TEXT, m_edKeyText);
-    DDX_Control(dx, IDC_KEY_INDEX, m_cbKeyIndex);
-    DDX_Control(dx, IDC_KEY_LENGTH, m_cbKeyLength);
-    DDX_Control(dx, IDC_NETWORK_KEY, m_edNetworkKey);
-    DDX_Control(dx, IDC_CONFIRM_KEY, m_edConfirmKey);
     DDX_Control(dx, IDC_8021X_TITLE, m_st8021XTitle);
     DDX_Control(dx, IDC_EAP, m_cbEap);
     DDX_Control(dx, IDC_TUNNEL, m_cbTunnel);
@@ -242,7 +222,7 @@ void CNetworkProperty::CreateSimpleControls()
     for (Label& l : labels) {
         if (l.control.m_hWnd)
             continue;
-        std::string text = l.key ? IniText(kSection, l.key, l.text) : l.text;
+        std::string text = l.key ? PageText(kSection, l.key, l.text) : l.text;
         l.control.Create(text.c_str(), WS_CHILD | SS_LEFTNOWORDWRAP, l.rect, this, l.id);
         l.control.SetFont(l.font);
     }
@@ -251,7 +231,7 @@ void CNetworkProperty::CreateSimpleControls()
                                CRect(191, 130, 330, 152), this, IDC_SIMPLE_KEY);
     FitSimpleColumns();
     if (!m_btnToggle.m_hWnd) {
-        m_btnToggle.Create(IniText("PageName", "AdvancePage", "Advance").c_str(), WS_CHILD | WS_TABSTOP,
+        m_btnToggle.Create(PageText("PageName", "AdvancePage", "Advance").c_str(), WS_CHILD | WS_TABSTOP,
                            CRect(0, 0, kButtonWidth, kButtonHeight), this, IDC_VIEW_TOGGLE);
         SkinButton(m_btnToggle);
     }
@@ -314,15 +294,13 @@ HBRUSH CNetworkProperty::OnCtlColor(CDC* dc, CWnd* control, UINT kind)
     case IDC_PROFILE_NAME: case IDC_SSID: case IDC_KEY_TEXT: case IDC_NETWORK_KEY: case IDC_CONFIRM_KEY:
     case IDC_WEP_KEY: case IDC_USER_NAME: case IDC_PASSWORD: case IDC_WEP_CONFIRM: case IDC_IDENTITY:
     case IDC_KEY_INDEX: case IDC_CERT: case IDC_KEY_LENGTH:
-        dc->SetTextColor(kGreyText);
+        dc->SetTextColor(kPageGreyText);
         return brush;
     case IDC_CHANNEL: case IDC_AUTH: case IDC_ENCRYPTION: case IDC_EAP: case IDC_TUNNEL: case IDC_ADHOC: case IDOK:
     case IDC_EDITOR_CANCEL: case IDC_SECURITY_TITLE: case IDC_8021X_TITLE: case IDC_SIMPLE_KEY: case IDC_VIEW_TOGGLE:
         return brush;
     default:
-        dc->SetTextColor(kGreyText);
-        dc->SetBkMode(TRANSPARENT);
-        return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+        return TransparentLabel(dc);
     }
 }
 
@@ -411,11 +389,11 @@ void CNetworkProperty::OnClickedViewToggle()
 {
     if (m_nViewMode == 0) {
         SetViewMode(1);
-        m_btnToggle.SetWindowText(IniText("PageName", "GeneralPage", "General"));
+        m_btnToggle.SetWindowText(PageText("PageName", "GeneralPage", "General"));
         g_EditorAdvancedView = 1;
     } else {
         SetViewMode(0);
-        m_btnToggle.SetWindowText(IniText("PageName", "AdvancePage", "Advance"));
+        m_btnToggle.SetWindowText(PageText("PageName", "AdvancePage", "Advance"));
         g_EditorAdvancedView = 0;
     }
 }
@@ -424,7 +402,7 @@ void CNetworkProperty::ShowSummary()
 {
     int auth = m_cbAuth.GetCurSel(), encryption = m_cbEncryption.GetCurSel();
     bool open = auth == 0 && encryption == 0;
-    std::string text = open ? IniText("WLanAvailableNetworkPage", "None", "None")
+    std::string text = open ? PageText("WLanAvailableNetworkPage", "None", "None")
                             : m_cbAuth.GetLBText(auth) + " (" + m_cbEncryption.GetLBText(encryption) + ")";
     m_stSimpleSecurity.SetWindowText(text);
     m_edSimpleKey.EnableWindow(!open);
@@ -445,10 +423,6 @@ BOOL CNetworkProperty::LoadProfileToControls()
     m_edProfileName.LimitText(49);
     m_edSsid.LimitText(32);
     m_CertUrlText.clear();
-    if (!m_edWepKey.m_hWnd) {
-        m_edWepKey.SubclassDlgItem(IDC_WEP_KEY, this);
-        m_edWepConfirm.SubclassDlgItem(IDC_WEP_CONFIRM, this);
-    }
 
     LoadTexts();
     ReadSwitches();
@@ -518,7 +492,7 @@ BOOL CNetworkProperty::LoadProfileToControls()
     if (m_bSimpleView) {
         ShowSummary();
         g_EditorAdvancedView = 0;
-        m_btnToggle.SetWindowText(IniText("PageName", "AdvancePage", "Advance"));
+        m_btnToggle.SetWindowText(PageText("PageName", "AdvancePage", "Advance"));
         SetViewMode(0);
     } else {
         SetViewMode(2);
@@ -528,20 +502,20 @@ BOOL CNetworkProperty::LoadProfileToControls()
 
 void CNetworkProperty::LoadTexts()
 {
-    SetWindowText(IniText("EzsetupApASet", "StepName", "Wireless Network Properties"));
-    m_btnOK.SetWindowText(IniText("BUTTON", "IDOK", "&OK"));
-    m_btnCancel.SetWindowText(IniText("BUTTON", "IDCANCEL", "&Cancel"));
+    SetWindowText(PageText("EzsetupApASet", "StepName", "Wireless Network Properties"));
+    m_btnOK.SetWindowText(PageText("BUTTON", "IDOK", "&OK"));
+    m_btnCancel.SetWindowText(PageText("BUTTON", "IDCANCEL", "&Cancel"));
     for (const LabelText& label : kLabels) {
         CWnd* control = GetDlgItem(label.id);
-        control->SetWindowText(IniText(kSection, label.key, label.text));
+        control->SetWindowText(PageText(kSection, label.key, label.text));
         if (label.id != IDC_SECURITY_TITLE && label.id != IDC_8021X_TITLE)  // the titles keep their bold face
             control->SetFont(m_font);
     }
-    m_btnSettings.SetWindowText(IniText("Certificate", "Setting", "Setting..."));
+    m_btnSettings.SetWindowText(PageText("Certificate", "Setting", "Setting..."));
     m_btnSettings.SetFont(m_font);
-    m_TableTexts.openSystem = IniText("WLanStatusPage", "Open", "Open System");
-    m_TableTexts.sharedKey = IniText("WLanStatusPage", "Shared", "Shared Key");
-    m_TableTexts.disabled = IniText("WLanStatusPage", "Disabled", "Disabled");
+    m_TableTexts.openSystem = PageText("WLanStatusPage", "Open", "Open System");
+    m_TableTexts.sharedKey = PageText("WLanStatusPage", "Shared", "Shared Key");
+    m_TableTexts.disabled = PageText("WLanStatusPage", "Disabled", "Disabled");
 }
 
 void CNetworkProperty::ReadSwitches()
@@ -722,33 +696,6 @@ void CNetworkProperty::OnClickedAdHoc()
     UpdateKeyControls();
 }
 
-void CNetworkProperty::OnClickedAscii()
-{
-    m_Keys.OnClickedAscii();
-    UpdateKeyControls();
-}
-
-void CNetworkProperty::OnClickedPassphrase()
-{
-    m_Keys.OnClickedPassphrase();
-    UpdateKeyControls();
-}
-
-void CNetworkProperty::OnSelchangeKeyLength()
-{
-    OnChangeKeyText();
-}
-
-void CNetworkProperty::OnChangeKeyText()
-{
-    m_Keys.OnChangeKeyText();
-}
-
-void CNetworkProperty::OnSetfocusNetworkKey()
-{
-    m_Keys.OnSetfocusNetworkKey();
-}
-
 std::string CNetworkProperty::ControlText(int id, size_t limit) const
 {
     std::string text = GetDlgItemText(id);
@@ -765,17 +712,7 @@ void CNetworkProperty::UpdateKeyControls()
                                                       &m_cbTunnel, &m_btnSettings})
         control->EnableWindow(FALSE);
 
-    bool wep = IsWepKeyCase(a, b);
-    bool ascii = m_Keys.Ascii(), passphrase = m_Keys.Passphrase();
-    m_cbKeyIndex.EnableWindow(wep);
-    m_chkAscii.EnableWindow(wep);
-    m_chkPassphrase.EnableWindow(wep);
-    m_edKeyText.EnableWindow(wep && (ascii || passphrase));
-    m_bShowKeyLength = wep && passphrase;
-    m_cbKeyLength.EnableWindow(m_bShowKeyLength);
-    GetDlgItem(IDC_KEY_LENGTH_LABEL)->EnableWindow(m_bShowKeyLength);
-    m_edWepKey.EnableWindow(wep && !ascii && !passphrase);
-    m_edWepConfirm.EnableWindow(wep && !ascii && !passphrase);
+    m_bShowKeyLength = EnableWepKeyControls(IsWepKeyCase(a, b));
     m_bShowPassphrasePair = a == 2 || (a == 3 && !g_Wpa2Hidden);
 
     const AuthEntry* entry = ChosenAuthEntry();
@@ -847,7 +784,7 @@ void CNetworkProperty::OnOK()
     int position = m_cbAuth.GetCurSel();
     if (position < 0 && !m_bHiddenWpa2Psk) {
         ShowPageMessage(this, "Msg13_Title", kConfigurationCaption,
-                        IniText(kSection, "Auth_Msg_Value", "Choose the network authentication first."));
+                        PageText(kSection, "Auth_Msg_Value", "Choose the network authentication first."));
         return;
     }
     const int t = CommitPosition(position, IsAdHocContext(), !r.Infrastructure());
@@ -907,7 +844,7 @@ void CNetworkProperty::OnOK()
         std::string method = m_cbEap.GetCurSel() >= 0 ? m_cbEap.GetLBText(m_cbEap.GetCurSel()) : std::string();
         if (method.find("TLS") != std::string::npos && r.UserCertificate[0] == '\0') {
             ShowPageMessage(this, "Msg3_Title", kConfigurationCaption,
-                            IniText(kSection, "cert_Msg_Value", "Can't find user certificate."), false);
+                            PageText(kSection, "cert_Msg_Value", "Can't find user certificate."), false);
             return;
         }
     }

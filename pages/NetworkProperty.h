@@ -6,7 +6,6 @@
 
 #include "controls/ComboBoxFix.h"
 #include "controls/DLEdit.h"
-#include "controls/HexEdit.h"
 #include "controls/StaticFix.h"
 #include "engine/ProfileRecord.h"
 #include "engine/VendorRecords.h"
@@ -18,7 +17,7 @@
 #include <string>
 #include <vector>
 
-class CNetworkProperty : public CDialog {
+class CNetworkProperty : public CKeyEntryPage {
     DECLARE_MESSAGE_MAP()
 public:
     CNetworkProperty();
@@ -60,12 +59,7 @@ protected:
     void OnSelchangeEapType();
     void OnSelchangeTunnel();
     void OnSelchangeUserCert();
-    void OnSelchangeKeyLength();
     void OnClickedAdHoc();
-    void OnClickedAscii();
-    void OnClickedPassphrase();
-    void OnChangeKeyText();
-    void OnSetfocusNetworkKey();
 
 private:
     BOOL LoadProfileToControls();
@@ -76,7 +70,7 @@ private:
     void FillAuthenticationList(bool adHocContext);
     void FillEncryptionList(const std::vector<CipherEntry>& items, int selection);
     void FillUserCertList();
-    void UpdateKeyControls();
+    void UpdateKeyControls() override;
     // OK's WEP steps and pre-shared key steps; false when a check failed (its message shown).
     bool CommitWepKeys(bool simple, const std::string& simpleKey);
     bool CommitPassphrase(bool simple, const std::string& simpleKey);
@@ -123,16 +117,13 @@ private:
     HBITMAP m_hSkin = nullptr;
     CRect m_rcOk, m_rcCancel;  // the template's button row, in client coordinates
 
-    CButton m_chkAdHoc, m_chkAscii, m_chkPassphrase, m_btnSettings;
+    CButton m_chkAdHoc, m_btnSettings;
     CStaticFix m_stAdHocText, m_stSecurityTitle, m_st8021XTitle;
-    CDLEdit m_edProfileName, m_edSsid, m_edKeyText, m_edNetworkKey, m_edConfirmKey, m_edUserName, m_edIdentity,
-        m_edPassword;
-    CHexEdit m_edWepKey, m_edWepConfirm;
-    CComboBoxFix m_cbChannel, m_cbAuth, m_cbEncryption, m_cbKeyIndex, m_cbKeyLength, m_cbEap, m_cbTunnel, m_cbCert;
+    CDLEdit m_edProfileName, m_edSsid, m_edUserName, m_edIdentity, m_edPassword;
+    CComboBoxFix m_cbChannel, m_cbAuth, m_cbEncryption, m_cbEap, m_cbTunnel, m_cbCert;
     CButtonST m_btnOK, m_btnCancel, m_btnToggle;
     CStatic m_stSimpleSsidLabel, m_stSimpleAuthLabel, m_stSimpleKeyLabel, m_stSimpleSsid, m_stSimpleSecurity;
     CDLEdit m_edSimpleKey;
-    KeyEntry m_Keys;
 };
 
 // Opens the editor on the record in place of the opening page and dispatches messages

@@ -37,7 +37,6 @@
 namespace {
 const char kSection[] = "NetworkProperty";
 const char kConfigurationCaption[] = "Wireless configuration";
-constexpr COLORREF kGreyText = RGB(0x7E, 0x7E, 0x7E);
 // How long switching off waits for a sharing set-up to let go before the station switch.
 constexpr unsigned kSharingLetGoMs = 10000;
 
@@ -64,11 +63,6 @@ const LabelText kLabels[] = {
 const int kSettingsControls[] = {IDC_AP_SERVER_IP, IDC_SSID, IDC_CHANNEL, IDC_AUTH, IDC_ENCRYPTION, IDC_ASCII,
                                  IDC_PASSPHRASE, IDC_KEY_TEXT, IDC_KEY_LENGTH, IDC_KEY_INDEX, IDC_WEP_KEY,
                                  IDC_WEP_CONFIRM, IDC_NETWORK_KEY, IDC_CONFIRM_KEY, IDOK};
-
-std::string IniText(const char* section, const char* key, const char* defaultText)
-{
-    return ReadIniString(g_StringIniPath.c_str(), section, key, defaultText);
-}
 
 std::string FieldText(const char* field, size_t size)
 {
@@ -131,18 +125,13 @@ bool SoftApSwitching::StartDhcpServer(const char* option)
 
 // ---- frame ------------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CSoftAP, CDialog)
+BEGIN_MESSAGE_MAP(CSoftAP, CKeyEntryPage)
     ON_WM_SHOWWINDOW()
     ON_WM_CTLCOLOR()
     ON_WM_ERASEBKGND()
     ON_CBN_SELCHANGE(IDC_AUTH, OnSelchangeAuthentication)
     ON_CBN_SELCHANGE(IDC_ENCRYPTION, OnSelchangeEncryption)
     ON_CBN_SELCHANGE(IDC_KEY_INDEX, OnSelchangeKeyIndex)
-    ON_CBN_SELCHANGE(IDC_KEY_LENGTH, OnChangeKeyText)
-    ON_EN_CHANGE(IDC_KEY_TEXT, OnChangeKeyText)
-    ON_BN_CLICKED(IDC_ASCII, OnClickedAscii)
-    ON_BN_CLICKED(IDC_PASSPHRASE, OnClickedPassphrase)
-    ON_EN_SETFOCUS(IDC_NETWORK_KEY, OnSetfocusNetworkKey)
     ON_BN_CLICKED(IDC_AP_MODE, OnClickedApMode)
     ON_BN_CLICKED(IDOK, OnOK)
     ON_NOTIFY(NM_CLICK, IDC_AP_CONNECTIONS, OnClickConnectionList)
@@ -150,10 +139,7 @@ BEGIN_MESSAGE_MAP(CSoftAP, CDialog)
 END_MESSAGE_MAP()
 
 CSoftAP::CSoftAP()
-    : CDialog(IDD_SOFTAP_PAGE),
-      m_Keys({*this, m_chkAscii, m_chkPassphrase, m_edKeyText, m_cbKeyLength, m_cbKeyIndex, m_edWepKey, m_edWepConfirm,
-              m_edNetworkKey, m_edConfirmKey},
-             {"Msg15_Value1", "AP mode passphrase length invalid:"})
+    : CKeyEntryPage(IDD_SOFTAP_PAGE, {"Msg15_Value1", "AP mode passphrase length invalid:"})
 {
 }
 
@@ -165,6 +151,7 @@ CSoftAP::~CSoftAP()
 
 void CSoftAP::DoDataExchange(CDataExchange* dx)
 {
+    CKeyEntryPage::DoDataExchange(dx);
     DDX_Control(dx, IDC_AP_MODE, m_chkApMode);
     DDX_Control(dx, IDC_AP_CONNECTIONS, m_lstConnections);
     DDX_Control(dx, IDC_AP_SERVER_IP, m_ipServer);
@@ -174,15 +161,6 @@ void CSoftAP::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, IDC_CHANNEL, m_cbChannel);
     DDX_Control(dx, IDC_AUTH, m_cbAuth);
     DDX_Control(dx, IDC_ENCRYPTION, m_cbEncryption);
-    DDX_Control(dx, IDC_ASCII, m_chkAscii);
-    DDX_Control(dx, IDC_PASSPHRASE, m_chkPassphrase);
-    DDX_Control(dx, IDC_KEY_TEXT, m_edKeyText);
-    DDX_Control(dx, IDC_KEY_LENGTH, m_cbKeyLength);
-    DDX_Control(dx, IDC_KEY_INDEX, m_cbKeyIndex);
-    DDX_Control(dx, IDC_WEP_KEY, m_edWepKey);
-    DDX_Control(dx, IDC_WEP_CONFIRM, m_edWepConfirm);
-    DDX_Control(dx, IDC_NETWORK_KEY, m_edNetworkKey);
-    DDX_Control(dx, IDC_CONFIRM_KEY, m_edConfirmKey);
     DDX_Control(dx, IDOK, m_btnOK);
     DDX_Control(dx, IDCANCEL, m_btnCancel);
 }
@@ -206,12 +184,12 @@ BOOL CSoftAP::OnInitDialog()
     m_hSkin = LoadButtonPicture("button_orange.png");
     for (CButtonST* button : {&m_btnOK, &m_btnCancel})
         SkinPageButton(*button, m_hSkin);
-    m_btnOK.SetWindowText(IniText("BUTTON", "IDOK", "&OK"));
-    m_btnCancel.SetWindowText(IniText("BUTTON", "IDCANCEL", "&Cancel"));
-    m_lstConnections.InsertColumn(0, IniText("SoftApPage", "ConnName", "ConnName").c_str(), LVCFMT_LEFT, 150);
-    m_lstConnections.InsertColumn(1, IniText("SoftApPage", "DeviceName", "Device Name").c_str(), LVCFMT_LEFT, 350);
-    SetDlgItemText(IDC_AP_ICS_TITLE, IniText("MAIN", "SetICS", "Setting Internet Connection Sharing (ICS)"));
-    SetDlgItemText(IDC_AP_MODE_TEXT, IniText("SoftApPage", "SoftAP", "Soft AP Start"));
+    m_btnOK.SetWindowText(PageText("BUTTON", "IDOK", "&OK"));
+    m_btnCancel.SetWindowText(PageText("BUTTON", "IDCANCEL", "&Cancel"));
+    m_lstConnections.InsertColumn(0, PageText("SoftApPage", "ConnName", "ConnName").c_str(), LVCFMT_LEFT, 150);
+    m_lstConnections.InsertColumn(1, PageText("SoftApPage", "DeviceName", "Device Name").c_str(), LVCFMT_LEFT, 350);
+    SetDlgItemText(IDC_AP_ICS_TITLE, PageText("MAIN", "SetICS", "Setting Internet Connection Sharing (ICS)"));
+    SetDlgItemText(IDC_AP_MODE_TEXT, PageText("SoftApPage", "SoftAP", "Soft AP Start"));
     for (int id : {IDC_AP_ICS_TITLE, IDC_AP_MODE_TEXT, IDC_AP_IP_LABEL})
         GetDlgItem(id)->SetFont(m_font);
     m_lstConnections.SetExtendedStyle(m_lstConnections.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
@@ -227,7 +205,7 @@ void CSoftAP::OnShowWindow(BOOL show, UINT status)
         return;  // the parent is shown or hidden, not this page
     if (show) {
         if (g_pHelpPanel && g_pHelpPanel->IsWindow())
-            g_pHelpPanel->SetHelpText(IniText("HELP", "HELP_SoftAP", "This is Soft AP"));
+            g_pHelpPanel->SetHelpText(PageText("HELP", "HELP_SoftAP", "This is Soft AP"));
         LoadAPProfile(&g_ApProfile);
         m_pSavedRecord = m_pRecord;
         m_bSavedApMode = m_bApMode;
@@ -262,15 +240,13 @@ HBRUSH CSoftAP::OnCtlColor(CDC* dc, CWnd* control, UINT kind)
         return m_cancelBrush;
     case IDC_SSID: case IDC_KEY_TEXT: case IDC_KEY_INDEX: case IDC_NETWORK_KEY: case IDC_CONFIRM_KEY:
     case IDC_WEP_KEY: case IDC_WEP_CONFIRM: case IDC_KEY_LENGTH: case IDC_AP_SERVER_IP:
-        dc->SetTextColor(kGreyText);
+        dc->SetTextColor(kPageGreyText);
         return brush;
     case IDOK: case IDC_CHANNEL: case IDC_AP_SECURITY_TITLE: case IDC_AUTH: case IDC_ENCRYPTION:
     case IDC_AP_IP_TITLE: case IDC_AP_CONNECTIONS:
         return brush;
     default:
-        dc->SetTextColor(kGreyText);
-        dc->SetBkMode(TRANSPARENT);
-        return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+        return TransparentLabel(dc);
     }
 }
 
@@ -343,20 +319,20 @@ void CSoftAP::InitSoftApSettings()
 
 void CSoftAP::LoadTexts()
 {
-    SetWindowText(IniText("EzsetupApASet", "StepName", "Wireless Network Properties"));
-    m_btnOK.SetWindowText(IniText("BUTTON", "IDOK", "&OK"));
-    m_btnCancel.SetWindowText(IniText("BUTTON", "IDCANCEL", "&Cancel"));
+    SetWindowText(PageText("EzsetupApASet", "StepName", "Wireless Network Properties"));
+    m_btnOK.SetWindowText(PageText("BUTTON", "IDOK", "&OK"));
+    m_btnCancel.SetWindowText(PageText("BUTTON", "IDCANCEL", "&Cancel"));
     for (const LabelText& label : kLabels) {
         CWnd* control = GetDlgItem(label.id);
-        control->SetWindowText(IniText(kSection, label.key, label.text));
+        control->SetWindowText(PageText(kSection, label.key, label.text));
         control->SetFont(m_font);
     }
-    m_stSecurityTitle.SetWindowText(IniText(kSection, "Wireless_network_security", "Wireless network security"));
+    m_stSecurityTitle.SetWindowText(PageText(kSection, "Wireless_network_security", "Wireless network security"));
     m_stSecurityTitle.SetFont(m_boldFont);
     m_stIpTitle.SetFont(m_boldFont);
-    m_TableTexts.openSystem = IniText("WLanStatusPage", "Open", "Open System");
-    m_TableTexts.sharedKey = IniText("WLanStatusPage", "Shared", "Shared Key");
-    m_TableTexts.disabled = IniText("WLanStatusPage", "Disabled", "Disabled");
+    m_TableTexts.openSystem = PageText("WLanStatusPage", "Open", "Open System");
+    m_TableTexts.sharedKey = PageText("WLanStatusPage", "Shared", "Shared Key");
+    m_TableTexts.disabled = PageText("WLanStatusPage", "Disabled", "Disabled");
 }
 
 void CSoftAP::FillChannelList()
@@ -419,19 +395,9 @@ void CSoftAP::OnSelchangeEncryption()
 void CSoftAP::UpdateSoftApKeyControls()
 {
     const int a = AuthPosition();
-    const bool wep = IsWepKeyCase(a, m_cbEncryption.GetCurSel());
-    const bool ascii = m_Keys.Ascii(), passphrase = m_Keys.Passphrase();
-    m_cbKeyIndex.EnableWindow(wep);
-    m_chkAscii.EnableWindow(wep);
-    m_chkPassphrase.EnableWindow(wep);
-    m_edKeyText.EnableWindow(wep && (ascii || passphrase));
-    const bool keyLength = wep && passphrase;
-    for (CWnd* control : {static_cast<CWnd*>(&m_cbKeyLength), GetDlgItem(IDC_KEY_LENGTH_LABEL)}) {
-        control->EnableWindow(keyLength);
+    const bool keyLength = EnableWepKeyControls(IsWepKeyCase(a, m_cbEncryption.GetCurSel()));
+    for (CWnd* control : {static_cast<CWnd*>(&m_cbKeyLength), GetDlgItem(IDC_KEY_LENGTH_LABEL)})
         control->ShowWindow(keyLength ? SW_SHOW : SW_HIDE);
-    }
-    m_edWepKey.EnableWindow(wep && !ascii && !passphrase);
-    m_edWepConfirm.EnableWindow(wep && !ascii && !passphrase);
 
     const bool passphrasePair = a == 2 || (a == 3 && m_bWpa2Allowed);
     m_edNetworkKey.ShowWindow(passphrasePair ? SW_SHOW : SW_HIDE);
@@ -460,31 +426,9 @@ void CSoftAP::EnableSoftApControls(bool lock)
     }
 }
 
-void CSoftAP::OnClickedAscii()
-{
-    m_Keys.OnClickedAscii();
-    UpdateSoftApKeyControls();
-}
-
-void CSoftAP::OnClickedPassphrase()
-{
-    m_Keys.OnClickedPassphrase();
-    UpdateSoftApKeyControls();
-}
-
-void CSoftAP::OnChangeKeyText()
-{
-    m_Keys.OnChangeKeyText();
-}
-
 void CSoftAP::OnSelchangeKeyIndex()
 {
     g_KeyIndexOk = m_Keys.CommitSlot();
-}
-
-void CSoftAP::OnSetfocusNetworkKey()
-{
-    m_Keys.OnSetfocusNetworkKey();
 }
 
 std::string CSoftAP::ControlText(int id, size_t limit) const
@@ -561,7 +505,7 @@ void CSoftAP::OnOK()
                          FOURTH_IPADDRESS(packed)};
     if (!IsUsableServerAddress(server)) {
         ShowPageMessage(this, "Msg13_Title", kConfigurationCaption,
-                        IniText("SoftApPage", "ServerIp_Msg_Value",
+                        PageText("SoftApPage", "ServerIp_Msg_Value",
                                 "The IP address must begin with 1 to 223 (not 127) and end with 1 to 253."));
         return;
     }
@@ -629,7 +573,7 @@ bool CSoftAP::ValidateSoftApSettings()
 
     if (m_cbAuth.GetCurSel() < 0) {
         ShowPageMessage(this, "Msg13_Title", kConfigurationCaption,
-                        IniText(kSection, "Auth_Msg_Value", "Choose the network authentication first."));
+                        PageText(kSection, "Auth_Msg_Value", "Choose the network authentication first."));
         return false;
     }
     const int a = AuthPosition();

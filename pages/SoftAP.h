@@ -4,7 +4,6 @@
 
 #include "controls/ComboBoxFix.h"
 #include "controls/DLEdit.h"
-#include "controls/HexEdit.h"
 #include "controls/StaticFix.h"
 #include "engine/ProfileRecord.h"
 #include "engine/VendorRecords.h"
@@ -27,7 +26,7 @@ public:
     virtual bool StartDhcpServer(const char* option);
 };
 
-class CSoftAP : public CDialog {
+class CSoftAP : public CKeyEntryPage {
     DECLARE_MESSAGE_MAP()
 public:
     CSoftAP();
@@ -64,15 +63,12 @@ protected:
     void OnSelchangeAuthentication();
     void OnSelchangeEncryption();
     void OnSelchangeKeyIndex();
-    void OnChangeKeyText();
-    void OnClickedAscii();
-    void OnClickedPassphrase();
-    void OnSetfocusNetworkKey();
     void OnClickedApMode();
     void OnClickConnectionList(NMHDR* header, LRESULT* result);
     void OnCustomDraw(NMHDR* notify, LRESULT* result);  // the pages' grey-on-white list
 
 private:
+    void UpdateKeyControls() override { UpdateSoftApKeyControls(); }
     void LoadTexts();
     void FillChannelList();
     void BuildAuthenticationList();
@@ -116,15 +112,13 @@ private:
     CBrush m_cancelBrush;
     HBITMAP m_hSkin = nullptr;
 
-    CButton m_chkApMode, m_chkAscii, m_chkPassphrase;
+    CButton m_chkApMode;
     CListCtrl m_lstConnections;
     CIPAddressCtrl m_ipServer;
     CStaticFix m_stIpTitle, m_stSecurityTitle;
-    CDLEdit m_edSsid, m_edKeyText, m_edNetworkKey, m_edConfirmKey;
-    CHexEdit m_edWepKey, m_edWepConfirm;
-    CComboBoxFix m_cbChannel, m_cbAuth, m_cbEncryption, m_cbKeyIndex, m_cbKeyLength;
+    CDLEdit m_edSsid;
+    CComboBoxFix m_cbChannel, m_cbAuth, m_cbEncryption;
     CButtonST m_btnOK, m_btnCancel;
-    KeyEntry m_Keys;
 };
 
 // True when the adapter runs as the access point of the stored access-point profile.

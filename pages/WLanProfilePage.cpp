@@ -93,7 +93,7 @@ void CWLanProfilePage::DoDataExchange(CDataExchange* dx)
 
 std::string CWLanProfilePage::Text(const char* key, const char* defaultText) const
 {
-    return ReadIniString(g_StringIniPath.c_str(), kSection, key, defaultText);
+    return PageText(kSection, key, defaultText);
 }
 
 BOOL CWLanProfilePage::OnInitDialog()
@@ -586,11 +586,8 @@ BOOL CGetProfileName::OnInitDialog()
 {
     CDialog::OnInitDialog();
     SetWindowText(MessageBoxText("Msg5_Title", "Profile"));
-    auto text = [](const char* key, const char* defaultText) {
-        return std::string(ReadIniString(g_StringIniPath.c_str(), "BUTTON", key, defaultText));
-    };
-    SetDlgItemText(IDOK, text("IDOK", "OK"));
-    SetDlgItemText(IDCANCEL, text("IDCANCEL", "Cancel"));
+    SetDlgItemText(IDOK, PageText("BUTTON", "IDOK", "OK"));
+    SetDlgItemText(IDCANCEL, PageText("BUTTON", "IDCANCEL", "Cancel"));
     ::SendDlgItemMessageA(m_hWnd, IDC_PROFILE_NAME, EM_LIMITTEXT, 49, 0);
     SetDlgItemText(IDC_PROFILE_NAME, "");
     return TRUE;
