@@ -3,9 +3,7 @@
 
 #include "app/TandrelApp.h"
 #include "controls/ControlLook.h"
-#include "engine/Platform.h"
 #include "engine/Globals.h"
-#include "controls/ControlLook.h"
 #include "engine/Platform.h"
 #include "engine/Settings.h"
 
@@ -80,7 +78,7 @@ std::string JoinMessageLines(const std::string& first, const std::string& second
 
 std::string MessageBoxText(const char* key, const char* defaultText)
 {
-    return ReadIniString(g_StringIniPath.c_str(), kMessageBoxSection, key, defaultText);
+    return PageText(kMessageBoxSection, key, defaultText);
 }
 
 int ShowProgramMessage(HWND owner, const std::string& text, const std::string& caption, UINT flags,
