@@ -34,15 +34,7 @@ BOOL PaintPageBackground(CWnd* page, CDC* dc, std::initializer_list<CButtonST*> 
     CRect client;
     page->GetClientRect(&client);
     dc->FillRect(client, skin.whiteBrush ? skin.whiteBrush : static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    if (skin.bitmap) {
-        BITMAP bm = {};
-        ::GetObjectA(skin.bitmap, sizeof bm, &bm);
-        CDC memory;
-        memory.CreateCompatibleDC(*dc);
-        HGDIOBJ old = memory.SelectObject(skin.bitmap);
-        dc->BitBlt(0, 0, bm.bmWidth, bm.bmHeight, memory, 0, 0, SRCCOPY);
-        memory.SelectObject(old);
-    }
+    dc->DrawBitmap(skin.bitmap, 0, 0);
     for (CButtonST* button : buttons)
         button->SetBk(dc);
     return TRUE;
@@ -116,14 +108,15 @@ std::string PageText(const char* section, const char* key, const char* defaultTe
     return ReadIniString(g_StringIniPath.c_str(), section, key, defaultText);
 }
 
-void CreatePageFont(CFont& font)
+bool CreatePageFont(CFont& font, int height, int weight)
 {
     LOGFONTW look = {};
-    look.lfHeight = 15;
+    look.lfHeight = height;
+    look.lfWeight = weight;
     look.lfCharSet = DEFAULT_CHARSET;
     look.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
     std::wcsncpy(look.lfFaceName, kPMingLiUFace, LF_FACESIZE - 1);
-    font.CreateFontIndirect(look);
+    return font.CreateFontIndirect(look);
 }
 
 HBRUSH TransparentLabel(CDC* dc)

@@ -46,7 +46,7 @@ std::string PageText(const char* section, const char* key, const char* defaultTe
 
 // The pages' grey text on their background picture.
 constexpr COLORREF kPageGreyText = RGB(0x7E, 0x7E, 0x7E);
-// The page font: height 15, the PMingLiU face.
-void CreatePageFont(CFont& font);
+// A font of the pages' face (PMingLiU), Swiss family: the page font by default.
+bool CreatePageFont(CFont& font, int height = 15, int weight = FW_DONTCARE);
 // A label on the page picture: grey text on a transparent background, the hollow brush.
 HBRUSH TransparentLabel(CDC* dc);
