@@ -95,7 +95,6 @@ private:
     void ShowRefusal(WpsProfileFault fault);
     void PbcNotStarted();
     void ShowError(const std::string& text, const std::string& caption);
-    void SkinButton(CButtonST& button, HBITMAP picture);
 
     CFont m_fontNormal;
     CFont m_fontBold;
