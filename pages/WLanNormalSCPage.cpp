@@ -34,15 +34,6 @@ constexpr int kPinTimeoutTicks = 123;  // the 124th second ends a PIN run
 constexpr int kPbcTimeoutTicks = 100;  // the 101st tick ends a push-button run
 constexpr int kPbcLockTicks = 5;
 
-WpsStatusTexts StatusTexts()
-{
-    return {PageText("WPSStatus", "WPS_Status_1", "Initial WPS ..."),
-            PageText("WPSStatus", "WPS_Status_2", "AP Sitesurvey ..."),
-            PageText("WPSStatus", "WPS_Status_3", "Selected AP ..."),
-            PageText("WPSStatus", "WPS_Status_4", "Message Timeout!Restart AP Sitesurvey..."),
-            PageText("WPSStatus", "WPS_Status_5", "WPS Protocol Communication ...")};
-}
-
 // QV_Debug_Methodflag with the main timer paused around it.
 void SelectMethod(int method)
 {
@@ -148,6 +139,11 @@ BOOL CWLanNormalSCPage::OnInitDialog()
     };
     for (const Label& l : labels)
         SetDlgItemText(l.id, l.text.c_str());
+    m_StatusTexts = {PageText("WPSStatus", "WPS_Status_1", "Initial WPS ..."),
+                     PageText("WPSStatus", "WPS_Status_2", "AP Sitesurvey ..."),
+                     PageText("WPSStatus", "WPS_Status_3", "Selected AP ..."),
+                     PageText("WPSStatus", "WPS_Status_4", "Message Timeout!Restart AP Sitesurvey..."),
+                     PageText("WPSStatus", "WPS_Status_5", "WPS Protocol Communication ...")};
     g_PinHelpText = PageText("PINPage", "PIN_Help", "Please enter the following PIN code into your AP .");
     g_PbcHelpText = PageText("PBCPage", "PBC_Help",
                          "If there is more then one AP on the PBC mode,there will be \"Session Overlap\".Please "
@@ -222,12 +218,12 @@ void CWLanNormalSCPage::GeneratePinText()
 
 void CWLanNormalSCPage::ShowPinStatus(const char* name, unsigned status)
 {
-    SetStatusText(PinStatusLine(name, status, StatusTexts()));
+    SetStatusText(PinStatusLine(name, status, m_StatusTexts));
 }
 
 void CWLanNormalSCPage::ShowPbcStatus(unsigned status)
 {
-    SetStatusText(PbcStatusLine(status, StatusTexts()));
+    SetStatusText(PbcStatusLine(status, m_StatusTexts));
 }
 
 void CWLanNormalSCPage::ShowError(const std::string& text, const std::string& caption)
