@@ -58,6 +58,11 @@ void SkinPageButton(CButtonST& button, HBITMAP picture)
     button.SizeToPicture();
 }
 
+bool IsPageShown(const CWnd* page)
+{
+    return page && page->m_hWnd && page->IsWindowVisible();
+}
+
 bool IsEnterOrEsc(const MSG* msg)
 {
     return msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE);

@@ -19,6 +19,9 @@ HBITMAP LoadButtonPicture(const char* file);
 // the pages' button font, pressed one step down, sized to the picture.
 void SkinPageButton(CButtonST& button, HBITMAP picture);
 
+// True when the page exists, has its window and is visible.
+bool IsPageShown(const CWnd* page);
+
 // True for a key-down of Enter or Esc: the pages swallow them so that neither closes one.
 bool IsEnterOrEsc(const MSG* msg);
 
