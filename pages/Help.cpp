@@ -2,15 +2,10 @@
 #include "pages/Help.h"
 
 #include "app/TandrelApp.h"
-#include "controls/ControlLook.h"
-#include "engine/Globals.h"
-#include "engine/Settings.h"
+#include "pages/PageLook.h"
 #include "resources/resource.h"
 
-#include <cwchar>
-
 namespace {
-constexpr COLORREF kTextColour = 0x7E7E7E;
 constexpr COLORREF kTitleColour = RGB(255, 120, 0);
 }  // namespace
 
@@ -19,17 +14,6 @@ BEGIN_MESSAGE_MAP(CHelp, CDialog)
     ON_WM_ERASEBKGND()
     ON_BN_CLICKED(IDC_HELP_TEXT, OnClickedText)
 END_MESSAGE_MAP()
-
-bool CreatePageFont(CFont& font, int height, int weight)
-{
-    LOGFONTW description = {};
-    description.lfHeight = height;
-    description.lfWeight = weight;
-    description.lfCharSet = DEFAULT_CHARSET;
-    description.lfPitchAndFamily = FF_SWISS;
-    std::wcsncpy(description.lfFaceName, kPMingLiUFace, LF_FACESIZE - 1);
-    return font.CreateFontIndirect(description);
-}
 
 CHelp::CHelp() : CDialog(IDD_HELP_PANEL) {}
 
@@ -45,9 +29,9 @@ BOOL CHelp::OnInitDialog()
     CreatePageFont(m_TitleFont, 18, FW_BOLD);
     CreatePageFont(m_TextFont, 15, FW_DONTCARE);
     m_Text.SetFont(m_TextFont);
-    m_Text.SetWindowText(ReadIniString(g_StringIniPath.c_str(), "HELP", "HELP_T", "This is TQ318n utility !!"));
+    m_Text.SetWindowText(PageText("HELP", "HELP_T", "This is TQ318n utility !!"));
     m_Title.SetFont(m_TitleFont);
-    m_Title.SetWindowText(ReadIniString(g_StringIniPath.c_str(), "HELP", "HELP_Logo", "HELP"));
+    m_Title.SetWindowText(PageText("HELP", "HELP_Logo", "HELP"));
     return TRUE;
 }
 
@@ -55,11 +39,11 @@ HBRUSH CHelp::OnCtlColor(CDC* dc, CWnd* control, UINT kind)
 {
     HBRUSH brush = CDialog::OnCtlColor(dc, control, kind);
     const int id = control ? control->GetDlgCtrlID() : 0;
-    if (id == IDC_HELP_TEXT || id == IDC_HELP_TITLE) {
-        dc->SetTextColor(id == IDC_HELP_TITLE ? kTitleColour : kTextColour);
-        dc->SetBkMode(TRANSPARENT);
-        return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
-    }
+    if (id != IDC_HELP_TEXT && id != IDC_HELP_TITLE)
+        return brush;
+    brush = TransparentLabel(dc);
+    if (id == IDC_HELP_TITLE)
+        dc->SetTextColor(kTitleColour);
     return brush;
 }
 

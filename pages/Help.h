@@ -26,6 +26,3 @@ private:
     CFont m_TitleFont;
     CFont m_TextFont;
 };
-
-// A font of the pages' face (PMingLiU): height in pixels, weight, Swiss family.
-bool CreatePageFont(CFont& font, int height, int weight);

@@ -7,6 +7,7 @@
 #include "engine/Platform.h"
 #include "engine/Settings.h"
 #include "pages/Help.h"
+#include "pages/PageLook.h"
 #include "resources/resource.h"
 
 #include <gdiplus.h>
@@ -14,8 +15,6 @@
 #include <string>
 
 namespace {
-constexpr COLORREF kTextColour = 0x7E7E7E;
-
 // The picture file through the GDI+ flat interface; null when it cannot be read.
 Gdiplus::GpImage* LoadPicture(const std::string& path)
 {
@@ -83,16 +82,13 @@ void CNoAdapterView::OnPaint()
         Gdiplus::DllExports::GdipDisposeImage(image);
     }
     if (g_pHelpPanel)
-        g_pHelpPanel->SetHelpText(
-            ReadIniString(g_StringIniPath.c_str(), "HELP", "HELP_NoAdapter", "Please insert the wireless adapter !"));
+        g_pHelpPanel->SetHelpText(PageText("HELP", "HELP_NoAdapter", "Please insert the wireless adapter !"));
 }
 
 HBRUSH CNoAdapterView::OnCtlColor(CDC* dc, CWnd* control, UINT kind)
 {
     CDialog::OnCtlColor(dc, control, kind);
-    dc->SetTextColor(kTextColour);
-    dc->SetBkMode(TRANSPARENT);
-    return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
+    return TransparentLabel(dc);
 }
 
 // The pages' background: the application's brush and background picture.

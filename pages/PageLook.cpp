@@ -3,9 +3,7 @@
 
 #include "app/TandrelApp.h"
 #include "controls/ControlLook.h"
-#include "engine/Platform.h"
 #include "engine/Globals.h"
-#include "controls/ControlLook.h"
 #include "engine/Platform.h"
 #include "engine/Settings.h"
 
@@ -36,15 +34,7 @@ BOOL PaintPageBackground(CWnd* page, CDC* dc, std::initializer_list<CButtonST*> 
     CRect client;
     page->GetClientRect(&client);
     dc->FillRect(client, skin.whiteBrush ? skin.whiteBrush : static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    if (skin.bitmap) {
-        BITMAP bm = {};
-        ::GetObjectA(skin.bitmap, sizeof bm, &bm);
-        CDC memory;
-        memory.CreateCompatibleDC(*dc);
-        HGDIOBJ old = memory.SelectObject(skin.bitmap);
-        dc->BitBlt(0, 0, bm.bmWidth, bm.bmHeight, memory, 0, 0, SRCCOPY);
-        memory.SelectObject(old);
-    }
+    dc->DrawBitmap(skin.bitmap, 0, 0);
     for (CButtonST* button : buttons)
         button->SetBk(dc);
     return TRUE;
@@ -68,6 +58,11 @@ void SkinPageButton(CButtonST& button, HBITMAP picture)
     button.SizeToPicture();
 }
 
+bool IsPageShown(const CWnd* page)
+{
+    return page && page->m_hWnd && page->IsWindowVisible();
+}
+
 bool IsEnterOrEsc(const MSG* msg)
 {
     return msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE);
@@ -80,7 +75,7 @@ std::string JoinMessageLines(const std::string& first, const std::string& second
 
 std::string MessageBoxText(const char* key, const char* defaultText)
 {
-    return ReadIniString(g_StringIniPath.c_str(), kMessageBoxSection, key, defaultText);
+    return PageText(kMessageBoxSection, key, defaultText);
 }
 
 int ShowProgramMessage(HWND owner, const std::string& text, const std::string& caption, UINT flags,
@@ -118,14 +113,15 @@ std::string PageText(const char* section, const char* key, const char* defaultTe
     return ReadIniString(g_StringIniPath.c_str(), section, key, defaultText);
 }
 
-void CreatePageFont(CFont& font)
+bool CreatePageFont(CFont& font, int height, int weight)
 {
     LOGFONTW look = {};
-    look.lfHeight = 15;
+    look.lfHeight = height;
+    look.lfWeight = weight;
     look.lfCharSet = DEFAULT_CHARSET;
     look.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
     std::wcsncpy(look.lfFaceName, kPMingLiUFace, LF_FACESIZE - 1);
-    font.CreateFontIndirect(look);
+    return font.CreateFontIndirect(look);
 }
 
 HBRUSH TransparentLabel(CDC* dc)

@@ -19,6 +19,9 @@ HBITMAP LoadButtonPicture(const char* file);
 // the pages' button font, pressed one step down, sized to the picture.
 void SkinPageButton(CButtonST& button, HBITMAP picture);
 
+// True when the page exists, has its window and is visible.
+bool IsPageShown(const CWnd* page);
+
 // True for a key-down of Enter or Esc: the pages swallow them so that neither closes one.
 bool IsEnterOrEsc(const MSG* msg);
 
@@ -46,7 +49,7 @@ std::string PageText(const char* section, const char* key, const char* defaultTe
 
 // The pages' grey text on their background picture.
 constexpr COLORREF kPageGreyText = RGB(0x7E, 0x7E, 0x7E);
-// The page font: height 15, the PMingLiU face.
-void CreatePageFont(CFont& font);
+// A font of the pages' face (PMingLiU), Swiss family: the page font by default.
+bool CreatePageFont(CFont& font, int height = 15, int weight = FW_DONTCARE);
 // A label on the page picture: grey text on a transparent background, the hollow brush.
 HBRUSH TransparentLabel(CDC* dc);

@@ -1,8 +1,7 @@
 // The progress pop-up.
 #include "pages/ProgressDig.h"
 
-#include "engine/Globals.h"
-#include "engine/Settings.h"
+#include "pages/PageLook.h"
 #include "resources/resource.h"
 
 std::atomic<CProgressDig*> g_pProgress{nullptr};
@@ -52,9 +51,7 @@ void CProgressDig::StartProgress(const std::string& caption, const std::string& 
     g_ProgressFinish = false;
     Centre();
     SetWindowText(caption);
-    m_Text.SetWindowText(!text.empty() ? text
-                                       : std::string(ReadIniString(g_StringIniPath.c_str(), "MessageBox",
-                                                                   "Msg10_Title", "Waiting Setup Up...")));
+    m_Text.SetWindowText(!text.empty() ? text : MessageBoxText("Msg10_Title", "Waiting Setup Up..."));
     ShowWindow(SW_SHOW);
     if (seconds < 2) {
         m_Bar.SetPos(kFullBar / 2);

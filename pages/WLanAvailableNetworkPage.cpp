@@ -431,20 +431,19 @@ void CWLanAvailableNetworkPage::OnDblclkList(NMHDR*, LRESULT* result)
     int first = -1;
     const int matches = g_pProfilePage ? g_pProfilePage->FindProfileForSurveyEntry(ssid.c_str(), infrastructure, &first) : 0;
     CWnd* status = g_pStatusPage;
-    auto statusShown = [&] { return status && status->m_hWnd && status->IsWindowVisible(); };
     if (matches == 0) {
         ConnectSurveyEntry();
     } else if (matches > 0) {
         if (g_SelectedSurveyEntry.Privacy == 0 && !AskUnsecured(ssid))
             return;
-        if (g_SwMode != 2 && g_SwMode != 3 && statusShown()) {
+        if (g_SwMode != 2 && g_SwMode != 3 && IsPageShown(status)) {
             ShowWindow(SW_HIDE);
             status->ShowWindow(SW_SHOW);
         }
         if (g_pProfilePage)
             g_pProfilePage->ConnectProfileForSurveyEntry(ssid.c_str(), infrastructure);
     }
-    if (statusShown())
+    if (IsPageShown(status))
         ShowWindow(SW_HIDE);
 }
 
@@ -479,12 +478,10 @@ void CWLanAvailableNetworkPage::ConnectSurveyEntry()
         g_pProfilePage->AddProfile(&record, hidden, !hidden);
     if (!editor)
         return;
-    CWnd* profile = g_pProfilePage;
-    if (!hidden && profile && profile->m_hWnd && profile->IsWindowVisible())
-        profile->ShowWindow(SW_HIDE);
+    if (!hidden && IsPageShown(g_pProfilePage))
+        g_pProfilePage->ShowWindow(SW_HIDE);
     if (g_EditorResult == 0) {
-        auto shown = [](CWnd* page) { return page && page->m_hWnd && page->IsWindowVisible(); };
-        if (!shown(g_pWpsPage) && !shown(g_pSoftAPPage)) {
+        if (!IsPageShown(g_pWpsPage) && !IsPageShown(g_pSoftAPPage)) {
             ShowWindow(SW_SHOW);
             UpdateWindow();
         }

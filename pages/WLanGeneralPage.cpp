@@ -354,17 +354,20 @@ void CWLanGeneralPage::CheckAuthState()
             QV_Disassociate();
             g_Linked8021X = false;
         };
+        // The event, then (unless logged off) the box and the drop of the link.
+        auto fail = [&](const char* text) {
+            PostBalloonText();
+            if (!g_UserLoggedOff) {
+                AuthBox(title, text);
+                drop();
+            }
+        };
         if (state == 0) {
             g_AuthFailCount = 0;
             g_EapMethodWarnCount = 0;
         } else if (state == 204 || state == 300) {
-            if (g_AuthFailCount % 3 == 2) {
-                PostBalloonText();
-                if (!g_UserLoggedOff) {
-                    AuthBox(title, "Authentication is timeout !! \nPlease make sure you have the authentication server set up.");
-                    drop();
-                }
-            }
+            if (g_AuthFailCount % 3 == 2)
+                fail("Authentication is timeout !! \nPlease make sure you have the authentication server set up.");
             ++g_AuthFailCount;
         } else if (state == 100) {
             if (g_AuthFailCount % 3 == 2) {
@@ -372,11 +375,7 @@ void CWLanGeneralPage::CheckAuthState()
                 ++g_EapMethodWarnCount;
             }
             if (g_EapMethodWarnCount % 2 == 1) {
-                PostBalloonText();
-                if (!g_UserLoggedOff) {
-                    AuthBox(title, "Improper EAP Method to Authenticate !! \nPlease selec other EAP method to authenticate.");
-                    drop();
-                }
+                fail("Improper EAP Method to Authenticate !! \nPlease selec other EAP method to authenticate.");
                 g_EapMethodWarnCount = 0;
             }
             ++g_AuthFailCount;
@@ -401,13 +400,8 @@ void CWLanGeneralPage::CheckAuthState()
             g_AuthFailCount = 0;
             g_EapMethodWarnCount = 0;
         } else {
-            if (g_AuthFailCount % 6 == 5) {
-                PostBalloonText();
-                if (!g_UserLoggedOff) {
-                    AuthBox(title, "Incorrect user name or password !! \nPlease make sure you have entered right ones ");
-                    drop();
-                }
-            }
+            if (g_AuthFailCount % 6 == 5)
+                fail("Incorrect user name or password !! \nPlease make sure you have entered right ones ");
             ++g_AuthFailCount;
         }
     }

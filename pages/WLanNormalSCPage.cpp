@@ -5,8 +5,6 @@
 #include "controls/ControlLook.h"
 #include "engine/Calvora.h"
 #include "engine/Globals.h"
-#include "engine/Platform.h"
-#include "engine/Settings.h"
 #include "pages/PageKeys.h"
 #include "pages/PageLook.h"
 #include "pages/WLanGeneralPage.h"
@@ -30,26 +28,11 @@ int g_PbcLockTicks = 0;
 
 namespace {
 const char kSection[] = "WLanNormalSCPage";
-constexpr COLORREF kGreyText = RGB(0x7E, 0x7E, 0x7E);
 constexpr COLORREF kPinColour = RGB(255, 120, 0);
 constexpr COLORREF kFrameColour = RGB(255, 127, 0);
-constexpr COLORREF kSkinTransparent = RGB(255, 0, 255);
 constexpr int kPinTimeoutTicks = 123;  // the 124th second ends a PIN run
 constexpr int kPbcTimeoutTicks = 100;  // the 101st tick ends a push-button run
 constexpr int kPbcLockTicks = 5;
-
-std::string Text(const char* section, const char* key, const char* defaultText)
-{
-    return ReadIniString(g_StringIniPath.c_str(), section, key, defaultText);
-}
-
-WpsStatusTexts StatusTexts()
-{
-    return {Text("WPSStatus", "WPS_Status_1", "Initial WPS ..."), Text("WPSStatus", "WPS_Status_2", "AP Sitesurvey ..."),
-            Text("WPSStatus", "WPS_Status_3", "Selected AP ..."),
-            Text("WPSStatus", "WPS_Status_4", "Message Timeout!Restart AP Sitesurvey..."),
-            Text("WPSStatus", "WPS_Status_5", "WPS Protocol Communication ...")};
-}
 
 // QV_Debug_Methodflag with the main timer paused around it.
 void SelectMethod(int method)
@@ -69,12 +52,6 @@ void LinkDefaultProfile()
 {
     if (g_pProfilePage)
         g_pProfilePage->LinkActiveProfile();
-}
-
-HBITMAP LoadPicture(const char* file)
-{
-    CImage image;
-    return image.Load((GetAppDir() + file).c_str()) ? image.Detach() : nullptr;
 }
 }  // namespace
 
@@ -139,31 +116,36 @@ BOOL CWLanNormalSCPage::OnInitDialog()
     font.lfWeight = FW_BOLD;
     m_fontBold.CreateFontIndirect(font);
 
-    const std::string pinCaption = Text(kSection, "NSC_PIN_STATIC", "PIN");
+    const std::string pinCaption = PageText(kSection, "NSC_PIN_STATIC", "PIN");
     struct Label {
         int id;
         std::string text;
     };
     const Label labels[] = {
         {IDC_WPS_PIN_HELP,
-         Text(kSection, "NSC_PIN_Help", "After pushing the PIN button.Please enter the PIN code into your AP.")},
-        {IDC_WPS_PBC_HELP, Text(kSection, "NSC_PBC_Help",
+         PageText(kSection, "NSC_PIN_Help", "After pushing the PIN button.Please enter the PIN code into your AP.")},
+        {IDC_WPS_PBC_HELP, PageText(kSection, "NSC_PBC_Help",
                                 "After pushing the PBC button.Please push the physical button on your AP or visual "
                                 "button on the WPS config page.")},
         {IDC_WPS_PIN_TITLE, pinCaption},
-        {IDC_WPS_PIN, Text(kSection, "NSC_PIN_STATIC2", pinCaption.c_str())},
-        {IDC_WPS_PBC, Text(kSection, "NSC_PBC_STATIC", "PBC")},
-        {IDC_WPS_PBC_TITLE, Text(kSection, "NSC_PBC_Group", "Push Button")},
-        {IDC_WPS_CANCEL, Text("BUTTON", "IDCANCEL", "&Cancel")},
-        {IDC_WPS_STATUS_LABEL, Text("PBCPage", "PBC_Status", "Status :")},
-        {IDC_WPS_STATUS_TITLE, Text("WLanStatusPage", "Status", "Status")},
-        {IDC_WPS_COMPLETE_LABEL, Text("PBCPage", "PBC_Complete", "Complete :")},
+        {IDC_WPS_PIN, PageText(kSection, "NSC_PIN_STATIC2", pinCaption.c_str())},
+        {IDC_WPS_PBC, PageText(kSection, "NSC_PBC_STATIC", "PBC")},
+        {IDC_WPS_PBC_TITLE, PageText(kSection, "NSC_PBC_Group", "Push Button")},
+        {IDC_WPS_CANCEL, PageText("BUTTON", "IDCANCEL", "&Cancel")},
+        {IDC_WPS_STATUS_LABEL, PageText("PBCPage", "PBC_Status", "Status :")},
+        {IDC_WPS_STATUS_TITLE, PageText("WLanStatusPage", "Status", "Status")},
+        {IDC_WPS_COMPLETE_LABEL, PageText("PBCPage", "PBC_Complete", "Complete :")},
         {IDC_WPS_RUN_HELP, ""},
     };
     for (const Label& l : labels)
         SetDlgItemText(l.id, l.text.c_str());
-    g_PinHelpText = Text("PINPage", "PIN_Help", "Please enter the following PIN code into your AP .");
-    g_PbcHelpText = Text("PBCPage", "PBC_Help",
+    m_StatusTexts = {PageText("WPSStatus", "WPS_Status_1", "Initial WPS ..."),
+                     PageText("WPSStatus", "WPS_Status_2", "AP Sitesurvey ..."),
+                     PageText("WPSStatus", "WPS_Status_3", "Selected AP ..."),
+                     PageText("WPSStatus", "WPS_Status_4", "Message Timeout!Restart AP Sitesurvey..."),
+                     PageText("WPSStatus", "WPS_Status_5", "WPS Protocol Communication ...")};
+    g_PinHelpText = PageText("PINPage", "PIN_Help", "Please enter the following PIN code into your AP .");
+    g_PbcHelpText = PageText("PBCPage", "PBC_Help",
                          "If there is more then one AP on the PBC mode,there will be \"Session Overlap\".Please "
                          "using PIN method or wait for a while push the button again.");
 
@@ -172,27 +154,16 @@ BOOL CWLanNormalSCPage::OnInitDialog()
         GetDlgItem(id)->SetFont(m_fontNormal);
     m_stPinCode.SetFont(m_fontBold);
 
-    m_hPinPicture = LoadPicture("button_orange3.png");
-    m_hCancelPicture = LoadPicture("button_orange.png");
-    SkinButton(m_btnPin, m_hPinPicture);
-    SkinButton(m_btnPbc, m_hPinPicture);
-    SkinButton(m_btnCancel, m_hCancelPicture);
+    m_hPinPicture = LoadButtonPicture("button_orange3.png");
+    m_hCancelPicture = LoadButtonPicture("button_orange.png");
+    SkinPageButton(m_btnPin, m_hPinPicture);
+    SkinPageButton(m_btnPbc, m_hPinPicture);
+    SkinPageButton(m_btnCancel, m_hCancelPicture);
 
     for (CXPGroupBox* box : {&m_gbPin, &m_gbPbc, &m_gbStatus})
         box->SetBoxStyle(2).SetBorderColor(kFrameColour).SetFontBold(true);
     GeneratePinText();
     return TRUE;
-}
-
-void CWLanNormalSCPage::SkinButton(CButtonST& button, HBITMAP picture)
-{
-    SetButtonFont(button, 105, kPMingLiUFace);
-    if (picture) {
-        button.SetBitmaps(picture, kSkinTransparent);
-        button.SizeToPicture();
-    }
-    button.SetTextColors(RGB(255, 255, 255), RGB(255, 255, 255));
-    button.SetPressedOffset(0, 2);
 }
 
 void CWLanNormalSCPage::OnPaint()
@@ -215,14 +186,12 @@ HBRUSH CWLanNormalSCPage::OnCtlColor(CDC* dc, CWnd* control, UINT kind)
     case IDC_WPS_PIN_TITLE: case IDC_WPS_PBC_TITLE: case IDC_WPS_STATUS_TITLE:
         return brush;
     case IDC_WPS_PIN_CODE:
+        brush = TransparentLabel(dc);
         dc->SetTextColor(kPinColour);
-        break;
+        return brush;
     default:
-        dc->SetTextColor(kGreyText);
-        break;
+        return TransparentLabel(dc);
     }
-    dc->SetBkMode(TRANSPARENT);
-    return static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
 }
 
 void CWLanNormalSCPage::SetStatusText(const std::string& text)
@@ -239,7 +208,7 @@ void CWLanNormalSCPage::SetBar(int position)
 
 void CWLanNormalSCPage::GeneratePinText()
 {
-    const std::string label = Text(kSection, "NSC_PIN_CODE", "PIN Code : ");
+    const std::string label = PageText(kSection, "NSC_PIN_CODE", "PIN Code : ");
     std::memset(g_PinText, 0, sizeof g_PinText);
     QV_GEN_PIN(g_PinText);
     g_PinText[sizeof g_PinText - 1] = '\0';
@@ -249,12 +218,12 @@ void CWLanNormalSCPage::GeneratePinText()
 
 void CWLanNormalSCPage::ShowPinStatus(const char* name, unsigned status)
 {
-    SetStatusText(PinStatusLine(name, status, StatusTexts()));
+    SetStatusText(PinStatusLine(name, status, m_StatusTexts));
 }
 
 void CWLanNormalSCPage::ShowPbcStatus(unsigned status)
 {
-    SetStatusText(PbcStatusLine(status, StatusTexts()));
+    SetStatusText(PbcStatusLine(status, m_StatusTexts));
 }
 
 void CWLanNormalSCPage::ShowError(const std::string& text, const std::string& caption)
@@ -376,7 +345,7 @@ void CWLanNormalSCPage::RestartPbc()
 void CWLanNormalSCPage::PbcNotStarted()
 {
     OnClickedCancel();
-    SetStatusText(Text(kSection, "NSC_PBC_NotStarted", "The push-button method did not start."));
+    SetStatusText(PageText(kSection, "NSC_PBC_NotStarted", "The push-button method did not start."));
 }
 
 void CWLanNormalSCPage::StopWps(int mode)
@@ -454,13 +423,13 @@ void CWLanNormalSCPage::ShowRefusal(WpsProfileFault fault)
 {
     switch (fault) {
     case WpsProfileFault::EmptySsid:
-        SetStatusText(Text(kSection, "NSC_Refused_Ssid", "Not added: the AP sent no network name."));
+        SetStatusText(PageText(kSection, "NSC_Refused_Ssid", "Not added: the AP sent no network name."));
         break;
     case WpsProfileFault::WepKeySize:
-        SetStatusText(Text(kSection, "NSC_Refused_WepKey", "Not added: the AP sent an unusable WEP key."));
+        SetStatusText(PageText(kSection, "NSC_Refused_WepKey", "Not added: the AP sent an unusable WEP key."));
         break;
     case WpsProfileFault::WpaKey:
-        SetStatusText(Text(kSection, "NSC_Refused_Key", "Not added: the AP sent an unusable WPA key."));
+        SetStatusText(PageText(kSection, "NSC_Refused_Key", "Not added: the AP sent an unusable WPA key."));
         break;
     case WpsProfileFault::None:
         break;
@@ -531,7 +500,7 @@ void CWLanNormalSCPage::OnTimer(UINT_PTR id)
                 g_bHwPbcRun = false;
                 StopPolling();
                 StopWps(2);
-                const std::string text = Text("Registrar", "WPS_Status_Error_1", "Session Overlap");
+                const std::string text = PageText("Registrar", "WPS_Status_Error_1", "Session Overlap");
                 ShowError(text, text);
                 g_bPbcOverlap = true;
             }
@@ -570,8 +539,8 @@ void CWLanNormalSCPage::OnTimer(UINT_PTR id)
         SetBar(0);
         g_PbcTicks = 0;
         StopPolling();
-        ShowError(Text("WPSStatus", "WPS_Status_Error_2", "TimeOut!!Please Click Cancel or PBC to continue !"),
-                  Text("Registrar", "NSC_Reg_Error", "Timeout"));
+        ShowError(PageText("WPSStatus", "WPS_Status_Error_2", "TimeOut!!Please Click Cancel or PBC to continue !"),
+                  PageText("Registrar", "NSC_Reg_Error", "Timeout"));
         break;
 
     case kPbcButtonTimer:
@@ -596,8 +565,8 @@ void CWLanNormalSCPage::OnTimer(UINT_PTR id)
         g_PinProgress = 0;
         StopPolling();
         if (!bIsUnplug)
-            ShowError(Text("WPSStatus", "WPS_Status_Error_3", "TimeOut!!Please retry again"),
-                      Text("Registrar", "NSC_Reg_Error", "Timeout"));
+            ShowError(PageText("WPSStatus", "WPS_Status_Error_3", "TimeOut!!Please retry again"),
+                      PageText("Registrar", "NSC_Reg_Error", "Timeout"));
         StopWps(1);
         SetBar(0);
         break;

@@ -7,12 +7,10 @@
 #include "controls/StaticFix.h"
 #include "controls/XPGroupBox.h"
 #include "framework/Afx.h"
+#include "pages/WpsRules.h"
 
 #include <initializer_list>
 #include <string>
-
-struct WpsCredential;
-enum class WpsProfileFault;
 
 class CWLanNormalSCPage : public CDialog {
     DECLARE_MESSAGE_MAP()
@@ -95,8 +93,8 @@ private:
     void ShowRefusal(WpsProfileFault fault);
     void PbcNotStarted();
     void ShowError(const std::string& text, const std::string& caption);
-    void SkinButton(CButtonST& button, HBITMAP picture);
 
+    WpsStatusTexts m_StatusTexts;       // the run's status texts, read at initialisation
     CFont m_fontNormal;
     CFont m_fontBold;
     HBITMAP m_hPinPicture = nullptr;    // "button_orange3.png": PIN and PBC
