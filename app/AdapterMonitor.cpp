@@ -6,6 +6,7 @@
 #include "app/Balloon.h"
 #include "app/Switching.h"
 #include "engine/Calvora.h"
+#include "engine/FieldText.h"
 #include "engine/Globals.h"
 #include "engine/LinkThread.h"
 #include "engine/Log.h"
@@ -150,13 +151,6 @@ void CTandrelDlg::LoadUtilitySettings()
 // ---- Adapter start ------------------------------------------------------------------
 
 namespace {
-// A text of an outside record, cut at its field and terminated.
-template <size_t N>
-std::string FieldText(const char (&field)[N])
-{
-    return std::string(field, strnlen(field, N));
-}
-
 // The adapter list with its count clamped to the 50 entries it has room for.
 std::unique_ptr<AdapterList> ReadAdapterList()
 {

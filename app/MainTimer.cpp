@@ -12,17 +12,13 @@
 #include "pages/NetworkProperty.h"
 #include "pages/ProgressDig.h"
 #include "pages/SoftAP.h"
+#include "pages/PageLook.h"
 #include "pages/WLanAvailableNetworkPage.h"
 #include "pages/WLanGeneralPage.h"
 #include "pages/WLanNormalSCPage.h"
 #include "pages/WLanProfilePage.h"
 
 namespace {
-bool Shown(CWnd* page)
-{
-    return page && page->m_hWnd && page->IsWindowVisible();
-}
-
 bool AccessPointMode()
 {
     return g_SwMode == 2 || g_SwMode == 3;
@@ -118,7 +114,7 @@ void CTandrelDlg::RefreshAdapterState(BOOL force)
         UpdateCardState(FALSE);
         g_SettleDelay = true;
     } else if (AccessPointMode() || g_MeshMode) {
-        if ((force || g_RefreshToggle) && Shown(g_pSoftAPPage))
+        if ((force || g_RefreshToggle) && IsPageShown(g_pSoftAPPage))
             g_pSoftAPPage->RefreshIcsConnections(force != FALSE);
         if (QV_Get_HW_PBCStatus())
             QV_Set_HW_PBCStatus();
@@ -128,15 +124,15 @@ void CTandrelDlg::RefreshAdapterState(BOOL force)
             UpdateStationView();
 
         if (force) {
-            if (Shown(g_pStatusPage))
+            if (IsPageShown(g_pStatusPage))
                 g_pStatusPage->UpdateStatusPage(TRUE);
-            if (Shown(g_pSurveyPage))
+            if (IsPageShown(g_pSurveyPage))
                 LogRadioOffReason();
         } else if (g_RefreshToggle) {
-            if (Shown(g_pStatusPage) && !Shown(g_pSurveyPage) && !Shown(g_pProfilePage) &&
-                !Shown(g_pProfileEditor) && !Shown(g_pWpsPage) && !Shown(g_pSoftAPPage))
+            if (IsPageShown(g_pStatusPage) && !IsPageShown(g_pSurveyPage) && !IsPageShown(g_pProfilePage) &&
+                !IsPageShown(g_pProfileEditor) && !IsPageShown(g_pWpsPage) && !IsPageShown(g_pSoftAPPage))
                 g_pStatusPage->UpdateStatusPage(FALSE);
-            if (Shown(g_pSurveyPage))
+            if (IsPageShown(g_pSurveyPage))
                 LogRadioOffReason();
         }
 

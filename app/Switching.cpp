@@ -10,6 +10,7 @@
 #include "app/TandrelDlg.h"
 #include "engine/Calvora.h"
 #include "engine/ChildProcess.h"
+#include "engine/FieldText.h"
 #include "engine/Globals.h"
 #include "engine/LinkThread.h"
 #include "engine/Log.h"
@@ -388,7 +389,7 @@ std::string ReadAdapterIp()
     auto record = std::make_unique<OstrelIpRecord>();
     std::memset(record.get(), 0, sizeof *record);
     GetIpInformation(mac, record.get());
-    return std::string(record->Ip, strnlen(record->Ip, sizeof record->Ip));
+    return FieldText(record->Ip);
 }
 
 // ---- The DHCP server program ----

@@ -75,7 +75,6 @@ BEGIN_MESSAGE_MAP(CTandrelDlg, CDialog)
     ON_BN_CLICKED(IDC_STATUS_BUTTON, OnStatus)
     ON_BN_CLICKED(IDC_SURVEY_BUTTON, OnSurvey)
     ON_BN_CLICKED(IDC_SOFTAP_BUTTON, OnSoftAP)
-    ON_MESSAGE(WM_PROGRESS_CALL, OnProgressCall)
     ON_WM_DEVICECHANGE()
     ON_WM_POWERBROADCAST()
 END_MESSAGE_MAP()
@@ -418,13 +417,6 @@ void CTandrelDlg::ShowProgressText(const std::string& caption, const std::string
     }
     if (CProgressDig* progress = g_pProgress.load())
         progress->StartProgress(caption, text, seconds);
-}
-
-LRESULT CTandrelDlg::OnProgressCall(WPARAM kind, LPARAM)
-{
-    if (kind == kProgressFinish)
-        FinishProgressHere();
-    return 0;
 }
 
 // ---- Closing and the exit -----------------------------------------------------------

@@ -75,7 +75,6 @@ public:
 
     // ---- Progress ----
     void ShowProgressText(const std::string& caption, const std::string& text, int seconds);
-    LRESULT OnProgressCall(WPARAM kind, LPARAM);
 
     // ---- Mode switches (Switching.cpp) ----
     void StartSwitchToAP();

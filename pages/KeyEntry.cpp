@@ -3,6 +3,7 @@
 #include "engine/Calvora.h"
 #include "engine/HexText.h"
 #include "pages/PageLook.h"
+#include "pages/ProfileEditorRules.h"
 #include "pages/SoftApRules.h"
 #include "pages/WpaPsk.h"
 #include "resources/resource.h"
@@ -21,12 +22,6 @@ std::string TextOf(const CWnd& control, size_t limit)
     if (text.size() > limit)
         text.resize(limit);
     return text;
-}
-
-void SetField(char* field, size_t size, const std::string& text)
-{
-    std::memset(field, 0, size);
-    std::memcpy(field, text.data(), std::min(text.size(), size - 1));
 }
 
 // What a WEP key must be; typed as ASCII, its length in characters.
@@ -220,7 +215,7 @@ bool KeyEntry::CommitPassphrase(ProfileRecord& r)
                                      MessageBoxText("Msg18_Value2", "Key length can not be more than 64!")));
         return false;
     }
-    SetField(r.Passphrase, sizeof r.Passphrase, key);
+    CopyToField(r.Passphrase, sizeof r.Passphrase, key);
     r.PassphraseLength = static_cast<int32_t>(key.size());
     if (key.size() == 64) {
         if (!IsHexText(key)) {
@@ -246,6 +241,22 @@ BEGIN_MESSAGE_MAP(CKeyEntryPage, CDialog)
     ON_CBN_SELCHANGE(IDC_KEY_LENGTH, OnChangeKeyText)
     ON_EN_SETFOCUS(IDC_NETWORK_KEY, OnSetfocusNetworkKey)
 END_MESSAGE_MAP()
+
+std::string CKeyEntryPage::ControlText(int id, size_t limit) const
+{
+    std::string text = GetDlgItemText(id);
+    if (text.size() > limit)
+        text.resize(limit);
+    return text;
+}
+
+void CKeyEntryPage::FillChannelList()
+{
+    std::memset(m_Channels, 0, sizeof m_Channels);
+    m_nChannelCount = std::clamp(QV_GetChannelList(m_Channels), 0, static_cast<int>(sizeof m_Channels));
+    for (int i = 0; i < m_nChannelCount; ++i)
+        m_cbChannel.AddString(ChannelLabel(m_Channels[i]).c_str());
+}
 
 CKeyEntryPage::CKeyEntryPage(UINT templateId, const KeyEntryOptions& options)
     : CDialog(templateId),

@@ -6,6 +6,7 @@
 #include "controls/ComboBoxFix.h"
 #include "controls/DLEdit.h"
 #include "controls/HexEdit.h"
+#include "engine/FieldText.h"
 #include "engine/ProfileRecord.h"
 #include "framework/Afx.h"
 
@@ -101,6 +102,14 @@ protected:
     CHexEdit m_edWepKey, m_edWepConfirm;
     CComboBoxFix m_cbKeyIndex, m_cbKeyLength;
     KeyEntry m_Keys;
+
+    // The control's text, cut at the limit.
+    std::string ControlText(int id, size_t limit) const;
+    // The channel list the driver gives, each with its frequency, into the channel box.
+    void FillChannelList();
+    CComboBoxFix m_cbChannel;
+    BYTE m_Channels[256] = {};
+    int m_nChannelCount = 0;
 };
 
 // The digits of a WEP key: 10 or 26 hexadecimal ones.

@@ -94,19 +94,6 @@ std::string ResourceString(UINT id, const char* fallback)
     return fallback;
 }
 
-// A text field of a record, which may lack its terminator.
-std::string FieldText(const char* field, size_t size)
-{
-    return std::string(field, strnlen(field, size));
-}
-
-// Zeroes the field and copies at most size - 1 characters into it.
-void CopyToField(char* field, size_t size, const std::string& text)
-{
-    std::memset(field, 0, size);
-    std::memcpy(field, text.data(), std::min(text.size(), size - 1));
-}
-
 bool Is8021XEntry(const AuthEntry* entry)
 {
     return entry && (*entry == AuthEntry::Wpa8021X || *entry == AuthEntry::Wpa28021X || *entry == AuthEntry::Wep8021X);
@@ -533,15 +520,6 @@ void CNetworkProperty::ReadSwitches()
     g_ShowServerCertificate = SwitchText("CCX_ServerCertificate_SHOW") == "1";
 }
 
-void CNetworkProperty::FillChannelList()
-{
-    std::memset(m_Channels, 0, sizeof m_Channels);
-    int count = QV_GetChannelList(m_Channels);
-    m_nChannelCount = std::clamp(count, 0, static_cast<int>(sizeof m_Channels));
-    for (int i = 0; i < m_nChannelCount; ++i)
-        m_cbChannel.AddString(ChannelLabel(m_Channels[i]).c_str());
-}
-
 bool CNetworkProperty::IsAdHocContext() const
 {
     return !m_Record.Infrastructure() || QV_GetMeshMode() != 0;
@@ -694,14 +672,6 @@ void CNetworkProperty::OnClickedAdHoc()
             FillEncryptionList({CipherEntry::Tkip, CipherEntry::Aes}, 0);
     }
     UpdateKeyControls();
-}
-
-std::string CNetworkProperty::ControlText(int id, size_t limit) const
-{
-    std::string text = GetDlgItemText(id);
-    if (text.size() > limit)
-        text.resize(limit);
-    return text;
 }
 
 void CNetworkProperty::UpdateKeyControls()

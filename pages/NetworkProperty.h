@@ -65,7 +65,6 @@ private:
     BOOL LoadProfileToControls();
     void LoadTexts();
     void ReadSwitches();
-    void FillChannelList();
     void BuildAuthenticationList();
     void FillAuthenticationList(bool adHocContext);
     void FillEncryptionList(const std::vector<CipherEntry>& items, int selection);
@@ -93,13 +92,10 @@ private:
 
     bool IsAdHocContext() const;
     const AuthEntry* ChosenAuthEntry() const;
-    std::string ControlText(int id, size_t limit) const;
 
     ProfileRecord m_Record = {};  // the copy the handlers and OK edit
 
     // Channel numbers from the driver: room for more than the 64 the library writes.
-    BYTE m_Channels[256] = {};
-    int m_nChannelCount = 0;
     const QvUserCertNode* m_pUserCertList = nullptr;  // the library's; never freed here
     std::string m_CertUrlText;
     bool m_bHiddenWpa2Psk = false;  // a surveyed WPA2-PSK network while its entry is hidden
@@ -120,7 +116,7 @@ private:
     CButton m_chkAdHoc, m_btnSettings;
     CStaticFix m_stAdHocText, m_stSecurityTitle, m_st8021XTitle;
     CDLEdit m_edProfileName, m_edSsid, m_edUserName, m_edIdentity, m_edPassword;
-    CComboBoxFix m_cbChannel, m_cbAuth, m_cbEncryption, m_cbEap, m_cbTunnel, m_cbCert;
+    CComboBoxFix m_cbAuth, m_cbEncryption, m_cbEap, m_cbTunnel, m_cbCert;
     CButtonST m_btnOK, m_btnCancel, m_btnToggle;
     CStatic m_stSimpleSsidLabel, m_stSimpleAuthLabel, m_stSimpleKeyLabel, m_stSimpleSsid, m_stSimpleSecurity;
     CDLEdit m_edSimpleKey;

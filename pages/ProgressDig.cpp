@@ -116,20 +116,22 @@ void CProgressDig::OnCancel()
     HideAfter(100, true);
 }
 
-void FinishProgress()
-{
-    CWinApp* app = AfxGetApp();
-    HWND main = app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : nullptr;
-    if (main && ::GetWindowThreadProcessId(main, nullptr) != ::GetCurrentThreadId() &&
-        ::PostMessageA(main, WM_PROGRESS_CALL, kProgressFinish, 0))
-        return;
-    FinishProgressHere();
-}
-
+namespace {
 void FinishProgressHere()
 {
     if (!g_pProgress.load())
         return;
     g_ProgressFinish = true;
     g_ProgressTick = (CProgressDig::m_nTotalTicks + g_ProgressTick) / 2;
+}
+}  // namespace
+
+void FinishProgress()
+{
+    CWinApp* app = AfxGetApp();
+    HWND main = app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : nullptr;
+    if (main && ::GetWindowThreadProcessId(main, nullptr) != ::GetCurrentThreadId() &&
+        CWnd::PostCall(main, FinishProgressHere))
+        return;
+    FinishProgressHere();
 }

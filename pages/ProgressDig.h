@@ -48,17 +48,6 @@ extern std::atomic<int> g_ProgressStep;     // bar units per tick
 extern std::atomic<bool> g_ProgressFinish;  // a finish was asked for, or no run is active (at start)
 
 // Asks a running pop-up to finish quickly: each later tick halves the distance to the end.
-// Any thread may call it: off the main window's thread it posts WM_PROGRESS_CALL, so that
+// Any thread may call it: off the main window's thread it is posted to that window, so that
 // a start and a finish of a worker reach the pop-up in their order.
 void FinishProgress();
-
-// The main window's private message for the progress calls of worker threads: wParam
-// kProgressShow with a ProgressRequest* (the handler frees it), or kProgressFinish.
-constexpr UINT WM_PROGRESS_CALL = WM_APP + 0x165;
-enum : WPARAM { kProgressShow = 1, kProgressFinish = 2 };
-struct ProgressRequest {
-    std::string Caption, Text;
-    int Seconds;
-};
-// FinishProgress's own work, on the main window's thread.
-void FinishProgressHere();

@@ -64,17 +64,6 @@ const int kSettingsControls[] = {IDC_AP_SERVER_IP, IDC_SSID, IDC_CHANNEL, IDC_AU
                                  IDC_PASSPHRASE, IDC_KEY_TEXT, IDC_KEY_LENGTH, IDC_KEY_INDEX, IDC_WEP_KEY,
                                  IDC_WEP_CONFIRM, IDC_NETWORK_KEY, IDC_CONFIRM_KEY, IDOK};
 
-std::string FieldText(const char* field, size_t size)
-{
-    return std::string(field, strnlen(field, size));
-}
-
-void CopyToField(char* field, size_t size, const std::string& text)
-{
-    std::memset(field, 0, size);
-    std::memcpy(field, text.data(), std::min(text.size(), size - 1));
-}
-
 bool DriverReady()
 {
     return bProtocolDriverInitialized && !bIsUnplug;
@@ -335,14 +324,6 @@ void CSoftAP::LoadTexts()
     m_TableTexts.disabled = PageText("WLanStatusPage", "Disabled", "Disabled");
 }
 
-void CSoftAP::FillChannelList()
-{
-    std::memset(m_Channels, 0, sizeof m_Channels);
-    m_nChannelCount = std::clamp(QV_GetChannelList(m_Channels), 0, static_cast<int>(sizeof m_Channels));
-    for (int i = 0; i < m_nChannelCount; ++i)
-        m_cbChannel.AddString(ChannelLabel(m_Channels[i]).c_str());
-}
-
 bool CSoftAP::IsAdHocContext() const
 {
     return QV_GetMeshMode() != 0 || !m_pRecord->Infrastructure();
@@ -429,14 +410,6 @@ void CSoftAP::EnableSoftApControls(bool lock)
 void CSoftAP::OnSelchangeKeyIndex()
 {
     g_KeyIndexOk = m_Keys.CommitSlot();
-}
-
-std::string CSoftAP::ControlText(int id, size_t limit) const
-{
-    std::string text = GetDlgItemText(id);
-    if (text.size() > limit)
-        text.resize(limit);
-    return text;
 }
 
 // ---- the access point's switch ----------------------------------------------------------

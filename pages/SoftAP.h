@@ -70,14 +70,12 @@ protected:
 private:
     void UpdateKeyControls() override { UpdateSoftApKeyControls(); }
     void LoadTexts();
-    void FillChannelList();
     void BuildAuthenticationList();
     bool IsAdHocContext() const;
     bool IsInfrastructureOutsideMesh() const;
     int AuthPosition() const;  // the chosen entry, "WPA-None" counting as WPA
     bool CommitWepKeys();
     bool CommitPassphrase();
-    std::string ControlText(int id, size_t limit) const;
     void InsertEntry(int index, int image);
     void SetEntryImage(int index, int image);
     void RemoveOldServerAddress();
@@ -90,8 +88,6 @@ private:
     ProfileRecord* m_pSavedRecord = nullptr;
     bool m_bSavedApMode = true, m_bSavedNameEditable = false, m_bSavedSsidEditable = true;
 
-    BYTE m_Channels[256] = {};
-    int m_nChannelCount = 0;
     bool m_bLocked = true;
     bool m_bWaitingForSharing = false;
 
@@ -117,7 +113,7 @@ private:
     CIPAddressCtrl m_ipServer;
     CStaticFix m_stIpTitle, m_stSecurityTitle;
     CDLEdit m_edSsid;
-    CComboBoxFix m_cbChannel, m_cbAuth, m_cbEncryption;
+    CComboBoxFix m_cbAuth, m_cbEncryption;
     CButtonST m_btnOK, m_btnCancel;
 };
 

@@ -1,17 +1,14 @@
 // The Soft AP page's portable rules.
 #include "pages/SoftApRules.h"
 
+#include "engine/FieldText.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
 namespace {
-std::string Field(const char* field, size_t size)
-{
-    return std::string(field, strnlen(field, size));
-}
-
 bool Contains(const std::string& text, const char* part)
 {
     return text.find(part) != std::string::npos;
@@ -47,12 +44,12 @@ LeaseRange LeaseRangeFor(const Quad& server)
 
 std::string EntryName(const IcsConnectionEntry& e)
 {
-    return Field(e.ConnectionName, sizeof e.ConnectionName);
+    return FieldText(e.ConnectionName, sizeof e.ConnectionName);
 }
 
 std::string EntryDevice(const IcsConnectionEntry& e)
 {
-    return Field(e.DeviceName, sizeof e.DeviceName);
+    return FieldText(e.DeviceName, sizeof e.DeviceName);
 }
 
 bool IsConnected(const IcsConnectionEntry& e)
